@@ -1,0 +1,139 @@
+// Board set-up: clearing, the FEN reader, the key from scratch, the diagram and the
+// consistency check.
+#include "board/board.h"
+
+#include <cstring>
+
+#include "board/zobrist.h"
+#include "uci/output.h"
+#include "uci/stringutil.h"
+
+std::string Move::toString() const {
+    if (from < 0 || from >= 64 || to < 0 || to >= 64) return std::string();
+    std::string s = std::string(squareNames[from]) + squareNames[to];
+    if (promotion >= 0 && promotion < NO_PIECE) s += "pnbrqk"[pieceTypeOf[promotion]];
+    return s;
+}
+
+Board::Board() { setStartPosition(); }
+
+void Board::setStartPosition() { setFen(startFen); }
+
+void Board::clear() {
+    key = 0;
+    std::memset(pieces, 0, sizeof pieces);
+    std::memset(colorPieces, 0, sizeof colorPieces);
+    std::memset(squares, NO_PIECE, sizeof squares);
+    std::memset(keyHistory, 0, sizeof keyHistory);
+    castleRights[WHITE] = castleRights[BLACK] = NO_CASTLE;
+    castled[WHITE] = castled[BLACK] = false;
+    enPassant = NO_SQUARE;
+    sideToMove = WHITE;
+    moveCounter = 0;
+    halfMoveClock = 0;
+}
+
+namespace {
+
+// The part of the text before its first space (the whole text when there is none).
+std::string firstField(const std::string& text) { return text.substr(0, text.find(' ')); }
+
+int rightsFrom(const std::string& field, const char* both, char kingSide, char queenSide) {
+    if (StringUtil::contains(field, both)) return BOTH_SIDES;
+    if (field.find(kingSide) != std::string::npos) return KING_SIDE;
+    if (field.find(queenSide) != std::string::npos) return QUEEN_SIDE;
+    return NO_CASTLE;
+}
+
+}  // namespace
+
+void Board::setFen(const std::string& fen) {
+    std::string placement = firstField(fen) + "/";
+    clear();
+
+    // The square counter runs from h8 down to a1; each rank is read from its last
+    // character to its first. Squares beyond a1 are ignored.
+    int square = 63;
+    size_t start = 0;
+    while (start < placement.size()) {
+        size_t slash = placement.find('/', start);
+        for (size_t i = slash; i-- > start;) {
+            char ch = placement[i];
+            if ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z')) {
+                const char* p = std::strchr(pieceLetters, ch);
+                Piece piece = (p && ch != ' ') ? Piece(p - pieceLetters) : NO_PIECE;
+                if (square >= 0 && piece != NO_PIECE) putPiece(piece, square);
+                --square;
+            } else if (ch >= '0' && ch <= '9') {
+                square -= ch - '0';
+            }
+        }
+        start = slash + 1;
+    }
+
+    std::string rest = StringUtil::getAfterString(fen, " ");
+    sideToMove = (!rest.empty() && rest[0] == 'w') ? WHITE : BLACK;
+
+    rest = StringUtil::getAfterString(rest, " ");
+    std::string castling = firstField(rest);
+    castleRights[WHITE] = rightsFrom(castling, "KQ", 'K', 'Q');
+    castleRights[BLACK] = rightsFrom(castling, "kq", 'k', 'q');
+
+    // Anything but a square name of rank 3 or 6 reads as "-".
+    rest = StringUtil::getAfterString(rest, " ");
+    std::string ep = firstField(rest);
+    if (ep.size() >= 2 && ep[0] >= 'a' && ep[0] <= 'h' && (ep[1] == '3' || ep[1] == '6')) {
+        Square named = (ep[0] - 'a') + 8 * (ep[1] - '1');
+        enPassant = sideToMove == BLACK ? named + 8 : named - 8;
+    }
+
+    rest = StringUtil::getAfterString(rest, " ");
+    halfMoveClock = StringUtil::toInt(firstField(rest));
+
+    rest = StringUtil::getAfterString(rest, " ");
+    moveCounter = StringUtil::toInt(rest);
+
+    key = computeKey();
+    historyAt(moveCounter) = key;
+}
+
+uint64_t Board::computeKey() const {
+    uint64_t k = 0;
+    for (Square s = 0; s < 64; ++s)
+        if (squares[s] != NO_PIECE) k ^= pieceSquareKeys[squares[s]][s];
+    k ^= castleKeys[castleRights[WHITE] * 4 + castleRights[BLACK]];
+    if (enPassant != NO_SQUARE) k ^= enPassantKeys[fileOf(enPassant)];
+    if (sideToMove == BLACK) k ^= sideKey;
+    return k;
+}
+
+void Board::print() const {
+    const std::string rule(34, '_');
+    sendLine(rule);
+    for (int rank = 7; rank >= 0; --rank) {
+        std::string line = std::to_string(rank + 1) + "|";
+        for (int file = 0; file < 8; ++file) {
+            line += ' ';
+            line += pieceLetters[squares[rank * 8 + file]];
+            line += " |";
+        }
+        sendLine(line);
+        sendLine(rule);
+    }
+    sendLine("    a   b   c   d   e   f   g   h ");
+}
+
+bool Board::isConsistent() const {
+    Bitboard colors[2] = {0, 0};
+    for (Piece p = 0; p < NO_PIECE; ++p) {
+        colors[pieceColor[p]] |= pieces[p];
+    }
+    if (colors[WHITE] != colorPieces[WHITE] || colors[BLACK] != colorPieces[BLACK]) return false;
+    if (colors[WHITE] & colors[BLACK]) return false;
+    for (Square s = 0; s < 64; ++s) {
+        Piece p = squares[s];
+        for (Piece q = 0; q < NO_PIECE; ++q)
+            if (bool(pieces[q] & bit(s)) != (p == q)) return false;
+    }
+    return key == computeKey();
+}

@@ -1,0 +1,66 @@
+// Text helpers.
+#include "uci/stringutil.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <exception>
+#include <sstream>
+
+#include "uci/output.h"
+
+namespace StringUtil {
+
+int charToInt(char c) { return int(static_cast<signed char>(c)) - 48; }
+
+bool contains(const std::string& text, const std::string& token) { return text.find(token) != std::string::npos; }
+
+void normalizeSpaces(std::string& text) {
+    std::string result;
+    result.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == ' ' && i + 1 < text.size() && text[i + 1] == ' ') continue;
+        result += text[i];
+    }
+    text.swap(result);
+}
+
+std::string toString(long long value) {
+    std::ostringstream out;
+    out << value;
+    return out.str();
+}
+
+std::string getAfterString(const std::string& text, const std::string& token) {
+    try {
+        size_t pos = text.find(token);
+        if (pos == std::string::npos) return std::string();
+        return text.substr(pos + token.size());
+    } catch (const std::exception& e) {
+        sendLine(std::string("Exception(StringUtil): ") + e.what());
+        return std::string();
+    }
+}
+
+std::string getMiddleString(const std::string& text, const std::string& start, const std::string& end) {
+    try {
+        size_t s = text.find(start);
+        if (s == std::string::npos) return std::string();
+        size_t from = s + start.size();
+        size_t e = text.find(end);
+        return text.substr(from, e - from);  // npos or an end before `from` wraps to "the rest"
+    } catch (const std::exception& e) {
+        sendLine(std::string("Exception(StringUtil): ") + e.what());
+        return std::string();
+    }
+}
+
+int toInt(const std::string& text) {
+    errno = 0;
+    long long v = std::strtoll(text.c_str(), nullptr, 10);
+    if (v > INT_MAX) return INT_MAX;
+    if (v < INT_MIN) return INT_MIN;
+    return int(v);
+}
+
+}  // namespace StringUtil
