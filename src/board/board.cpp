@@ -31,6 +31,8 @@ void Board::clear() {
     sideToMove = WHITE;
     moveCounter = 0;
     halfMoveClock = 0;
+    irreversibleAt = 0;
+    pawnsRegressed = false;
 }
 
 namespace {
@@ -95,6 +97,7 @@ void Board::setFen(const std::string& fen) {
 
     key = computeKey();
     historyAt(moveCounter) = key;
+    irreversibleAt = moveCounter;
 }
 
 uint64_t Board::computeKey() const {

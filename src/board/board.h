@@ -28,6 +28,7 @@ struct MoveBackup {
     Square from;
     Square to;
     int halfMoveClock;
+    int irreversibleAt;
 
     bool castled() const {
         return castledWhiteKingSide | castledWhiteQueenSide | castledBlackKingSide | castledBlackQueenSide;
@@ -53,6 +54,12 @@ public:
     uint64_t keyHistory[HISTORY_SIZE];
     int moveCounter;
     int halfMoveClock;
+    // Move counter of the last capture or pawn move (or of the FEN): no position before
+    // it can occur again, so the repetition test need not look further back.
+    int irreversibleAt;
+    // Set once a text move has sent a pawn backwards or sideways: from then on only
+    // captures bound the repetition test.
+    bool pawnsRegressed;
 
     Board();  // the start position
 

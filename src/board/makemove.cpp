@@ -1,4 +1,6 @@
 // Making and taking back moves and null moves, and playing moves given as text.
+#include <climits>
+
 #include "board/board.h"
 #include "board/zobrist.h"
 #include "uci/stringutil.h"
@@ -34,6 +36,7 @@ void Board::doMove(const Move& m, MoveBackup& b) {
     b.castleRights[WHITE] = castleRights[WHITE];
     b.castleRights[BLACK] = castleRights[BLACK];
     b.halfMoveClock = halfMoveClock;
+    b.irreversibleAt = irreversibleAt;
     b.castledWhiteKingSide = b.castledWhiteQueenSide = false;
     b.castledBlackKingSide = b.castledBlackQueenSide = false;
     ++halfMoveClock;
@@ -127,6 +130,7 @@ void Board::doMove(const Move& m, MoveBackup& b) {
     }
 
     ++moveCounter;
+    if (halfMoveClock == 0 && (b.hasCapture || !pawnsRegressed)) irreversibleAt = moveCounter;
     historyAt(moveCounter) = key;
     key ^= sideKey;
     sideToMove = opp;
@@ -137,6 +141,7 @@ void Board::undoMove(const MoveBackup& b) {
     liftPiece(squares[to], to);
     putPiece(b.movedPiece, from);
     halfMoveClock = b.halfMoveClock;
+    irreversibleAt = b.irreversibleAt;
     if (b.hasCapture) putPiece(b.capturedPiece, b.capturedSquare);
     if (b.castledWhiteKingSide) {
         liftPiece(WHITE_ROOK, F1);
@@ -220,7 +225,15 @@ void Board::playMoves(const std::string& moves) {
                 default: break;
             }
         }
+        const bool pawnMove = pieceTypeOf[squares[from]] == PAWN;
+        const bool forward = sideToMove == WHITE ? rankOf(to) > rankOf(from) : rankOf(to) < rankOf(from);
         MoveBackup backup;
         doMove(Move(from, to, promotion, NO_MOVE_TYPE), backup);
+        // A pawn sent backwards or sideways by a text move can bring an earlier
+        // position back: the repetition test must then look at the whole game.
+        if (pawnMove && !forward) {
+            pawnsRegressed = true;
+            irreversibleAt = INT_MIN / 2;
+        }
     }
 }
