@@ -1,45 +1,40 @@
-// Entry point (temporary: perft only).
+// Entry point: the UCI engine, or one of the command-line modes "perft" and "bench".
 #include <cstdio>
-#include <cstdlib>
+#include <iostream>
 #include <string>
 
-#include "board/board.h"
+#include "agent/agent.h"
 #include "board/random.h"
 #include "board/zobrist.h"
-#include "search/movelist.h"
+#include "uci/bench.h"
+#include "uci/output.h"
+#include "uci/uci.h"
 
 int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    std::ios::sync_with_stdio(false);
+
     seedRandom();
     initZobristKeys();
-    if (argc >= 3 && std::string(argv[1]) == "perft") {
-        Board b;
-        if (argc >= 4) {
-            std::string fen;
-            for (int i = 3; i < argc; ++i) {
-                if (i > 3) fen += ' ';
-                fen += argv[i];
-            }
-            b.setFen(fen);
+
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "perft" || mode == "bench") {
+        std::string rest;
+        for (int i = 3; i < argc; ++i) {
+            if (i > 3) rest += ' ';
+            rest += argv[i];
         }
-        int depth = std::atoi(argv[2]);
-        MoveIterator it;
-        b.generateCaptures(it, b.sideToMove);
-        b.generateNonCaptures(it, b.sideToMove);
-        uint64_t total = 0;
-        for (int i = 0; i < it.count(); ++i) {
-            MoveBackup bk;
-            b.doMove(it[i], bk);
-            if (!b.isAttacked(b.sideToMove ^ 1, KING)) {
-                uint64_t n = perftCount(b, depth - 1);
-                total += n;
-                std::printf("%s: %llu\n", it[i].toString().c_str(), (unsigned long long)n);
-            }
-            b.undoMove(bk);
-        }
-        std::printf("\nNodes searched: %llu\n", (unsigned long long)total);
-        return 0;
+        return mode == "perft" ? runPerft(argc > 2 ? argv[2] : "", rest) : runBench(argc > 2 ? argv[2] : "");
     }
-    Board b;
-    b.perft();
+
+    SearchAgent& agent = SearchAgent::getInstance();
+    Uci& uci = Uci::getInstance();
+    uci.setOptions(makeDefaultOptions());
+    sendLine(engineBanner());
+    uci.loop(std::cin);
+
+    uci.clearOptions();
+    agent.stopAndWait();
+    agent.deleteHashTables();
     return 0;
 }

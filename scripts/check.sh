@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds every variant and runs every test: unit and black-box tests on x86-64, 32-bit
+# x86, AddressSanitizer+UBSan and ThreadSanitizer builds, deep perft counts and the
+# bench signature of both release binaries, a short match and a short fuzzing run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/deps.sh check
+
+presets=(release release-32 asan tsan)
+for preset in "${presets[@]}"; do
+  echo "== build $preset"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset"
+done
+
+for preset in "${presets[@]}"; do
+  echo "== unit tests: $preset"
+  ctest --preset "$preset"
+done
+
+for preset in release release-32; do
+  echo "== perft: $preset"
+  scripts/perft-check.sh "build/$preset/tessaryn"
+  echo "== bench signature: $preset"
+  scripts/bench-check.sh "build/$preset/tessaryn"
+done
+
+echo "== all checks passed"

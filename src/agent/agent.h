@@ -1,0 +1,73 @@
+// The one search agent: the position of the next search, the limits of the last "go",
+// the transposition table, the searching flag and the search thread.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "board/board.h"
+#include "search/tt.h"
+
+enum SearchMode : int {
+    TIME_CONTROL = 0,
+    FIXED_DEPTH = 1,
+    MOVES_TO_GO = 2,
+    FIXED_TIME = 3,
+    SEARCH_MOVES = 4,
+    INFINITE = 5,
+};
+
+class SearchAgent {
+public:
+    using HashData = ::HashData;
+
+    static SearchAgent& getInstance();
+
+    SearchAgent();
+    ~SearchAgent();
+    SearchAgent(const SearchAgent&) = delete;
+    SearchAgent& operator=(const SearchAgent&) = delete;
+
+    Board board;
+    int searchMode = TIME_CONTROL;
+    std::atomic<bool> searchInProgress{false};
+    int64_t hashSize = 64;
+    int threadCount = 1;
+    int whiteTime = 0;
+    int whiteIncrement = 0;
+    int blackTime = 0;
+    int blackIncrement = 0;
+    int depth = 5;
+    int movesToGo = 0;
+    int moveTime = 0;
+    uint64_t currentTable = 0;
+    std::vector<TranspositionTable*> hashTables;
+
+    void createHashTable();
+    TranspositionTable* getHashTable() const;
+    // Replaces the table in use by a new one of `sizeMb` (kept within 0..4096).
+    void resizeHashTable(int64_t sizeMb);
+    void deleteHashTables();
+    bool hashPut(const Board& b, int score, int depth, int ply, int bound, int flag, const Move& move);
+    bool hashGet(const Board& b, int ply, HashData& out) const;
+
+    void newGame();
+    void setPositionByFen(const std::string& fen);
+    void setPositionByMoves(const std::string& moves);
+    // Time budget in milliseconds for the side to move (at least 1).
+    int getTimeToThink() const;
+
+    // Starts a search with the present limits on its own thread, after joining a
+    // finished one; answers "Search in progress..." while one really runs.
+    void startSearch();
+    // Clears the searching flag; the search writes its result and ends.
+    void stopSearch();
+    // Stops a running search and waits until its thread has ended.
+    void stopAndWait();
+
+private:
+    std::thread searchThread;
+};

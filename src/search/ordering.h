@@ -1,0 +1,27 @@
+// Move ordering: the scores the principal-variation and quiescence searches give to
+// the moves of a node, the killer update, and the history table layout.
+#pragma once
+
+#include "board/board.h"
+#include "eval/evaluator.h"
+#include "search/movelist.h"
+
+constexpr int KILLER_PLIES = 80;
+
+// Scores a node's list for the principal-variation search and sorts it. At the root
+// the material difference of a capture is added to the record's score instead of
+// replacing it. iidMove and hashMove may be null.
+void orderPvMoves(MoveIterator& list, const Board& board, const Evaluator& evaluator, int ply, const Move* iidMove,
+                  const Move* hashMove, const Move killers[2], const int history[13][64]);
+
+// Scores a node's captures for the quiescence search and sorts them.
+void orderQuiescenceMoves(MoveIterator& list, const Board& board, const Evaluator& evaluator);
+
+// The move becomes the ply's first killer unless it already is; the old first killer
+// moves to the second slot.
+inline void updateKillers(Move killers[2], const Move& m) {
+    if (!m.sameAs(killers[0])) {
+        killers[1] = killers[0];
+        killers[0] = m;
+    }
+}

@@ -1,0 +1,76 @@
+// One search run: iterative deepening over a principal-variation search with a
+// quiescence search at its leaves, and the progress and result lines it writes.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "board/board.h"
+#include "eval/evaluator.h"
+#include "search/movelist.h"
+#include "search/ordering.h"
+#include "search/pvline.h"
+#include "search/tt.h"
+
+constexpr int MATE_SCORE = 20000;     // bound of the root window; mate at ply p scores p - 20000
+constexpr int MATE_DISPLAY = 19700;   // beyond this a score is shown as a mate
+constexpr int MAX_QUIESCENCE = 30;    // capture plies below a leaf
+constexpr int MAX_SEARCH_PLY = 29;    // deeper nodes return their evaluation
+
+class SimplePVSearch {
+public:
+    explicit SimplePVSearch(Board* board);
+
+    // Environment: the searching flag that "stop" clears, the table in use (may be
+    // null), and where output lines go.
+    std::atomic<bool>* searching = &ownFlag;
+    TranspositionTable* table = nullptr;
+    void (*output)(const std::string&);
+
+    Board* board;
+    int depthLimit = 80;
+    int score = 0;
+    bool printInfo = true;
+    int64_t timeToThink = 0;  // milliseconds; read only by time-limited searches
+    int64_t startTime = 0;
+    int64_t nodes = 0;
+    bool fixedDepth = true;
+    bool infinite = false;
+    Evaluator evaluator;
+    int64_t deadline = 0;  // wall-clock milliseconds
+    MoveIterator rootMoves;
+    Move killers[KILLER_PLIES][2];
+    int history[13][64];
+
+    void search();
+    int getScore() const { return score; }
+    bool shouldStop(bool searchingFlag);
+    static int64_t currentTimeMs();
+
+    int pvSearch(Board& b, int alpha, int beta, int depth, int ply, PvLine& pv, bool allowNullMove, bool allowIid);
+    int quiescence(Board& b, int alpha, int beta, int depthLeft, PvLine& pv);
+    int iterativeDeepening(Board& b);
+
+    // Text of a score for the info line: "cp N" or "mate N".
+    static std::string scoreText(int s);
+    // Nodes per second by whole seconds of elapsed time.
+    static int64_t nodesPerSecond(int64_t nodes, int64_t ms);
+    // The moves of pv up to (not including) the first one that is not legal when the
+    // line is played from `root`.
+    static std::string legalPrefix(const Board& root, const PvLine& pv);
+
+private:
+    // The stop test on the hot path: the flag on every call, the clock only every
+    // few hundred calls; once it says stop it keeps saying so.
+    bool stopRequested() {
+        if (stopped) return true;
+        if (ignoreStops) return false;
+        return shouldStop(searching->load(std::memory_order_relaxed));
+    }
+
+    std::atomic<bool> ownFlag{true};
+    bool stopped = false;
+    bool ignoreStops = false;  // the first iteration always completes
+    int pollCountdown = 0;
+};

@@ -1,0 +1,187 @@
+// Command loop and handlers.
+#include "uci/uci.h"
+
+#include <unistd.h>
+
+#include <exception>
+
+#include "agent/agent.h"
+#include "board/board.h"
+#include "uci/output.h"
+#include "uci/stringutil.h"
+
+const char* const commandNames[11] = {"none",     "quit", "uci", "ucinewgame", "isready", "position",
+                                      "setoption", "go",   "stop", "test",       "unknow"};
+const char* const engineName = "Tessaryn";
+const char* const engineAuthor = "Quorvane";
+const char* const engineVersion = TESSARYN_VERSION;
+
+std::string engineBanner() { return std::string(engineName) + ". Copyright (C) 2026 " + engineAuthor + ". "; }
+
+Uci& Uci::getInstance() {
+    static Uci* instance = new Uci();
+    return *instance;
+}
+
+void Uci::send(const std::string& text) { sendLine(text); }
+
+int Uci::readCommand(std::istream& in) {
+    command = CMD_UNKNOWN;
+    std::string text;
+    if (!std::getline(in, text)) command = CMD_QUIT;
+    StringUtil::normalizeSpaces(text);
+    line = text;
+    const std::string word = line.substr(0, line.find(' '));
+    for (int k = 0; k < 11; ++k)
+        if (word == commandNames[k]) command = k;
+    return command;
+}
+
+void Uci::executeCommand() {
+    switch (command) {
+        case CMD_NONE: break;
+        case CMD_QUIT: quit(); break;
+        case CMD_UCI: uci(); break;
+        case CMD_UCINEWGAME: uciNewGame(); break;
+        case CMD_ISREADY: send("readyok"); break;
+        case CMD_POSITION: position(); break;
+        case CMD_SETOPTION: setOption(); break;
+        case CMD_GO: go(); break;
+        case CMD_STOP: stop(); break;
+        case CMD_TEST: test(); break;
+        default: send("Unknown command(" + line + "). "); break;
+    }
+}
+
+void Uci::loop(std::istream& in) {
+    while (true) {
+        const int c = readCommand(in);
+        executeCommand();
+        if (c == CMD_QUIT) break;
+    }
+}
+
+void Uci::uci() {
+    send(std::string("id name ") + engineName + " " + engineVersion);
+    send(std::string("id author ") + engineAuthor);
+    for (const UciOption* o : options) send(o->toString());
+    send("uciok");
+}
+
+void Uci::position() {
+    SearchAgent& agent = SearchAgent::getInstance();
+    if (StringUtil::contains(line, "position startpos moves ")) {
+        agent.setPositionByMoves(StringUtil::getAfterString(line, "position startpos moves "));
+    } else if (StringUtil::contains(line, "position fen ")) {
+        // The text before " moves" is the FEN; the moves are then played on it.
+        const std::string rest = StringUtil::getAfterString(line, "position fen ");
+        const size_t movesAt = rest.find(" moves");
+        agent.setPositionByFen(rest.substr(0, movesAt));
+        if (movesAt != std::string::npos) agent.board.playMoves(rest.substr(movesAt + 6));
+    } else if (StringUtil::contains(line, "position startpos")) {
+        agent.board.setStartPosition();
+    }
+}
+
+void Uci::go() {
+    using StringUtil::contains, StringUtil::getAfterString, StringUtil::getMiddleString, StringUtil::toInt;
+    SearchAgent& agent = SearchAgent::getInstance();
+    if (contains(line, "wtime")) {
+        agent.searchMode = TIME_CONTROL;
+        agent.whiteTime = toInt(getMiddleString(line, "wtime ", " "));
+        agent.whiteIncrement = toInt(getMiddleString(line, "winc ", " "));
+        agent.blackTime = toInt(getMiddleString(line, "btime ", " "));
+        agent.blackIncrement = toInt(getAfterString(line, "binc "));
+        agent.movesToGo = toInt(getAfterString(line, "movestogo "));
+    } else if (contains(line, "go depth")) {
+        agent.searchMode = FIXED_DEPTH;
+        agent.depth = toInt(getAfterString(line, "go depth "));
+    } else if (contains(line, "go movestogo")) {
+        agent.searchMode = MOVES_TO_GO;
+        agent.movesToGo = toInt(getAfterString(line, "go movestogo "));
+    } else if (contains(line, "go movetime")) {
+        agent.searchMode = FIXED_TIME;
+        agent.moveTime = toInt(getAfterString(line, "go movetime "));
+    } else if (contains(line, "go infinite")) {
+        agent.searchMode = INFINITE;
+    } else if (contains(line, "go searchmoves")) {
+        agent.searchMode = SEARCH_MOVES;
+    } else {
+        agent.searchMode = FIXED_DEPTH;
+        agent.depth = 1;
+    }
+    agent.startSearch();
+}
+
+void Uci::stop() { SearchAgent::getInstance().stopSearch(); }
+
+void Uci::quit() { SearchAgent::getInstance().stopAndWait(); }
+
+void Uci::uciNewGame() {
+    SearchAgent& agent = SearchAgent::getInstance();
+    agent.stopAndWait();
+    agent.newGame();
+}
+
+void Uci::clearOptions() {
+    for (UciOption* o : options) delete o;
+    options.clear();
+}
+
+int Uci::findOption(const std::string& name) const {
+    for (size_t i = 0; i < options.size(); ++i)
+        if (options[i]->getName() == name) return int(i);
+    return -1;
+}
+
+void Uci::setOption() {
+    std::string name;
+    try {
+        name = StringUtil::getMiddleString(line, "setoption name ", " value");
+        const std::string value = StringUtil::getAfterString(line, "value ");
+        for (UciOption* o : options)
+            if (o->getName() == name) o->setValue(value);
+    } catch (const std::exception& e) {
+        send(std::string("Exception(Uci): ") + e.what());
+    }
+    SearchAgent& agent = SearchAgent::getInstance();
+    if (name == "Clear Hash") {
+        agent.stopAndWait();
+        if (TranspositionTable* t = agent.getHashTable()) t->clear();
+    } else if (name == "Threads" && findOption("Threads") >= 0) {
+        agent.threadCount = StringUtil::toInt(getOption("Threads").getValue());
+    } else if (name == "Hash" && findOption("Hash") >= 0) {
+        agent.stopAndWait();
+        agent.resizeHashTable(StringUtil::toInt(getOption("Hash").getValue()));
+    }
+}
+
+void Uci::test() {
+    Board a;
+    send("teste -----------------------------");
+    Board b = a;
+    a.loadMoves("c2c4 h7h6 g1f3 g7g6 e2e4 f7f6 f3h4 e7e6 h4g6 d7d6 g6h8 c7c6 d2d4 b7b6 b1c3 a7a6 d1h5");
+    Board c;
+    c.loadMoves("e2e4 h7h6 d2d4 g7g6 b1c3 f7f6 d1g4 e7e6 g4g6");
+    a.perft();
+    b.perft();
+    c.perft();
+    Board d;
+    d.setFen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
+    d.perft();
+}
+
+int cpuCount() {
+    const long n = sysconf(_SC_NPROCESSORS_ONLN);
+    if (n < 1) return 1;
+    return n > 7 ? 8 : int(n);
+}
+
+std::vector<UciOption*> makeDefaultOptions() {
+    const std::string cpus = StringUtil::toString(cpuCount());
+    return {
+        new UciOption("Hash", SPIN, "128", "128", 1, 4096, ""),
+        new UciOption("Threads", SPIN, cpus, cpus, 1, 8, ""),
+        new UciOption("Clear Hash", BUTTON, "", "", 0, 0, ""),
+    };
+}

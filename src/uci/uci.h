@@ -1,0 +1,63 @@
+// The UCI front end: reading command lines, dispatching them, and the handlers.
+#pragma once
+
+#include <istream>
+#include <string>
+#include <vector>
+
+#include "uci/option.h"
+
+enum UciCommand : int {
+    CMD_NONE = 0,
+    CMD_QUIT = 1,
+    CMD_UCI = 2,
+    CMD_UCINEWGAME = 3,
+    CMD_ISREADY = 4,
+    CMD_POSITION = 5,
+    CMD_SETOPTION = 6,
+    CMD_GO = 7,
+    CMD_STOP = 8,
+    CMD_TEST = 9,
+    CMD_UNKNOWN = 10,
+};
+
+extern const char* const commandNames[11];
+extern const char* const engineName;
+extern const char* const engineAuthor;
+extern const char* const engineVersion;
+std::string engineBanner();
+
+class Uci {
+public:
+    static Uci& getInstance();
+
+    int command = CMD_UNKNOWN;
+    std::string line;
+    std::vector<UciOption*> options;
+
+    int readCommand(std::istream& in);
+    void executeCommand();
+    static void send(const std::string& text);
+
+    // Reads and runs commands until "quit" or the end of input.
+    void loop(std::istream& in);
+
+    void setOptions(const std::vector<UciOption*>& list) { options = list; }
+    void clearOptions();
+    int findOption(const std::string& name) const;
+    UciOption getOption(const std::string& name) const { return *options[size_t(findOption(name))]; }
+
+    void uci();
+    void position();
+    void go();
+    void stop();
+    void quit();
+    void uciNewGame();
+    void setOption();
+    void test();
+};
+
+// Processors online, at most 8; 1 when the system cannot tell.
+int cpuCount();
+// The three options the engine offers: Hash, Threads and Clear Hash.
+std::vector<UciOption*> makeDefaultOptions();
