@@ -1,15 +1,48 @@
+// The static evaluation: material, square tables, castling status, pawn structure,
+// bishop pair and sliding-piece activity, scored for the side to move.
 #pragma once
+
 #include "board/board.h"
-constexpr int OPENING = 0, MIDDLEGAME = 1, ENDGAME = 2;
-constexpr int PHASE_MOVES = 40;
+#include "eval/tables.h"
+
+// Scores a position in centipawns from the side to move's point of view. The game
+// phase of the last evaluated position is kept and used by pieceValue(), so the
+// move ordering values pieces by the phase of the position evaluated most recently.
+// Knows nothing of mate, stalemate, repetition or the fifty-move rule.
 class Evaluator {
 public:
     int gamePhase = OPENING;
+
+    Evaluator() = default;
+    virtual ~Evaluator() = default;
+
     int getGamePhase() const { return gamePhase; }
-    void setGamePhase(int p) { gamePhase = p; }
-    static int computeGamePhase(const Board&);
-    int pieceValue(const Board&, Piece) const;
-    int evaluate(const Board&);
-    int evalMobility(const Board&, Color) const;
-    int blendv(int o, int e, int n) const;
+    void setGamePhase(int phase) { gamePhase = phase; }
+
+    // ENDGAME from move counter 25 on with at most 14 pieces; OPENING up to move
+    // counter 16 with more than 27 pieces; MIDDLEGAME otherwise. Not stored.
+    static int computeGamePhase(const Board& board);
+
+    // The blended material of a piece with the stored phase and the board's move
+    // counter; 0 for NO_PIECE.
+    int pieceValue(const Board& board, Piece piece) const {
+        return blendRowFor(gamePhase, board.moveCounter).material[piece];
+    }
+
+    // Stores the board's phase, then returns the sum of all terms of the side to move
+    // minus the same sum of the other side.
+    int evaluate(const Board& board);
+
+    // Sliding-piece term of colour c: squares attacked by its bishops (their union),
+    // rooks and queens (each counted), plus one per enemy piece attacked and ten per
+    // attacked square next to the enemy king. Does not depend on the phase.
+    int evalMobility(const Board& board, Color c) const;
+
+    // The other terms of one colour, with the stored phase. evaluate() computes the
+    // same values inline; these exist for tests and diagnostics.
+    int material(const Board& board, Color c) const;
+    int squareTableSum(const Board& board, Color c) const;
+    int castlingStatus(const Board& board, Color c) const;
+    static int pawnStructure(const Board& board, Color c);
+    static int bishopPair(const Board& board, Color c);
 };
