@@ -6,7 +6,18 @@
 
 #include "board/types.h"
 
-constexpr int popcount(Bitboard b) { return std::popcount(b); }
+// Without the POPCNT instruction the compiler calls a slow library routine; the
+// parallel bit count below is a handful of inline instructions instead.
+constexpr int popcount(Bitboard b) {
+#if defined(__POPCNT__)
+    return std::popcount(b);
+#else
+    b = b - ((b >> 1) & 0x5555555555555555ULL);
+    b = (b & 0x3333333333333333ULL) + ((b >> 2) & 0x3333333333333333ULL);
+    b = (b + (b >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return int((b * 0x0101010101010101ULL) >> 56);
+#endif
+}
 
 // Index of the lowest set square; the board must not be empty.
 constexpr Square lowestSquare(Bitboard b) {

@@ -75,6 +75,9 @@ public:
 
     static Bitboard bishopAttacks(Square s, Bitboard occupancy);
     static Bitboard rookAttacks(Square s, Bitboard occupancy);
+    // The same sets computed line by line, without the lookup tables (for checking them).
+    static Bitboard lineBishopAttacks(Square s, Bitboard occupancy);
+    static Bitboard lineRookAttacks(Square s, Bitboard occupancy);
     Bitboard queenAttacks(Square s) const {
         Bitboard o = occupancy();
         return bishopAttacks(s, o) | rookAttacks(s, o);
