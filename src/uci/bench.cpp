@@ -91,20 +91,21 @@ int runPerft(const std::string& depthText, const std::string& fen) {
 
 int runBench(const std::string& depthText) {
     const int depth = depthText.empty() ? BENCH_DEPTH : StringUtil::toInt(depthText);
-    int64_t nodes = 0;
-    const int64_t start = nowMs();
+    int64_t nodes = 0, ms = 0;
+    TranspositionTable table("DefaultHashTable", 16);
     for (const char* fen : benchPositions) {
         Board board;
         board.setFen(fen);
-        TranspositionTable table("DefaultHashTable", 16);
+        table.clear();
         auto search = std::make_unique<SimplePVSearch>(&board);
         search->table = &table;
         search->depthLimit = depth;
         sendLine(std::string("position fen ") + fen);
+        const int64_t start = nowMs();
         search->search();
+        ms += nowMs() - start;
         nodes += search->nodes;
     }
-    const int64_t ms = nowMs() - start;
     std::fprintf(stderr, "Time: %lld ms\n", static_cast<long long>(ms));
     sendLine(std::to_string(nodes) + " nodes " + std::to_string(ms > 0 ? nodes * 1000 / ms : nodes) + " nps");
     return 0;
