@@ -1,0 +1,75 @@
+// The info line parser and the legality check of the moves it reads.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { Chess } from 'chess.js';
+import { parseInfo, checkInfoMoves, STRICT_TOKENS, UCI_TOKENS } from '../lib/info.js';
+
+const STOCKFISH_LINE =
+  'info depth 12 seldepth 15 multipv 1 score cp 31 upperbound nodes 52114 nps 651425 hashfull 21 tbhits 0 time 80 pv e2e4 e7e5';
+
+// [line, tokens, expected error (regex) or null, fields the parse must give]
+const PARSE_CASES = [
+  ['info depth 4 score cp 35 time 120 nodes 45210 nps 45210 pv e2e4 e7e5 g1f3 b8c6', STRICT_TOKENS, null,
+    { depth: 4, score: { kind: 'cp', value: 35 }, time: 120, pv: ['e2e4', 'e7e5', 'g1f3', 'b8c6'] }],
+  ['info nodes 45210 time 120 nps 45210 hashfull 21', STRICT_TOKENS, null, { hashfull: 21 }],
+  ['info currmove e7e8q currmovenumber 12', STRICT_TOKENS, null, { currmove: 'e7e8q', currmovenumber: 12 }],
+  ['info depth 9 score mate -3 pv', STRICT_TOKENS, null, { score: { kind: 'mate', value: -3 }, pv: [] }],
+  ['info string depth 5 is not a token here', STRICT_TOKENS, null, { string: 'depth 5 is not a token here' }],
+  [STOCKFISH_LINE, UCI_TOKENS, null, { multipv: 1, score: { kind: 'cp', value: 31, bound: 'upperbound' } }],
+  [STOCKFISH_LINE, STRICT_TOKENS, /unknown token "multipv".*unknown token "upperbound".*unknown token "tbhits"/, {}],
+  ['info', STRICT_TOKENS, /empty/, {}],
+  ['info depth', STRICT_TOKENS, /depth: expected an integer, got nothing/, {}],
+  ['info depth 3.5 nodes -2', STRICT_TOKENS, /depth: expected an integer.*nodes -2 out of range/, {}],
+  ['info hashfull 1001', STRICT_TOKENS, /hashfull 1001 out of range/, {}],
+  ['info score 35', STRICT_TOKENS, /score: expected cp or mate/, {}],
+  ['info score mate', STRICT_TOKENS, /score mate: expected an integer/, {}],
+  ['info depth 3 depth 4', STRICT_TOKENS, /depth given twice/, {}],
+  ['info currmove e9e4', STRICT_TOKENS, /currmove: expected a move/, {}],
+  ['info pv e2e4 e7e5 Nf3', STRICT_TOKENS, /unknown token "Nf3"/, { pv: ['e2e4', 'e7e5'] }],
+  ['info depth 2 lowerbound', UCI_TOKENS, /lowerbound not right after a score/, {}],
+];
+
+test('info lines parse into fields or name their faults', () => {
+  for (const [line, tokens, error, fields] of PARSE_CASES) {
+    const r = parseInfo(line, tokens);
+    if (error) assert.match(r.errors.join('; '), error, line);
+    else assert.deepEqual(r.errors, [], line);
+    for (const [k, v] of Object.entries(fields)) assert.deepEqual(r.fields[k], v, `${line}: ${k}`);
+  }
+});
+
+const START = new Chess().fen();
+const PROMO = '8/4P3/8/8/8/k7/8/K7 w - - 0 1';
+const CASTLE = 'r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1';
+const EP = 'rnbqkb1r/pp1p1ppp/5n2/2pPp3/2P5/8/PP2PPPP/RNBQKBNR w KQkq e6 0 4';
+const BEFORE_MATE = 'rnbqkbnr/pppp1ppp/8/4p3/6P1/5P2/PPPPP2P/RNBQKBNR b KQkq - 0 2';
+
+// [fen, info line, expected error (regex) or null]
+const MOVE_CASES = [
+  [START, 'info pv e2e4 e7e5 g1f3 b8c6 f1b5', null],
+  [START, 'info pv e2e4 e2e4', /pv move 2 \(e2e4\)/],
+  [START, 'info pv e2e4q', /pv move 1/],
+  [PROMO, 'info pv e7e8n a3b3', null],
+  [PROMO, 'info pv e7e8', /pv move 1/],
+  [CASTLE, 'info pv e1c1 e8g8', null],
+  [CASTLE, 'info pv e1h1', /pv move 1/],
+  [EP, 'info pv d5e6 d7e6', null],
+  [BEFORE_MATE, 'info score mate 1 pv d8h4 e1f2', /pv move 2 \(e1f2\)/],
+  [START, 'info currmove e7e5 currmovenumber 1', /currmove e7e5 is not legal/],
+];
+
+test('pv and currmove moves must be legal where they are played', () => {
+  for (const [fen, line, error] of MOVE_CASES) {
+    const errors = checkInfoMoves(parseInfo(line, UCI_TOKENS).fields, fen, Chess);
+    if (error) assert.match(errors.join('; '), error, line);
+    else assert.deepEqual(errors, [], line);
+  }
+});
+
+test('a pv that extends a checked one is still checked past the shared moves', () => {
+  const cache = new Map();
+  const check = (line) => checkInfoMoves(parseInfo(line).fields, START, Chess, cache);
+  assert.deepEqual(check('info pv e2e4 e7e5 g1f3'), []);
+  assert.match(check('info pv e2e4 e7e5 g1f3 g1f3').join(), /pv move 4/);
+  assert.match(check('info pv e2e4 e7e5 e7e5').join(), /pv move 3/);
+});
