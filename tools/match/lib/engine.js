@@ -199,8 +199,10 @@ export class Engine {
     if (this.exit) return { ok: false, text: `already ended (${this.exitText()})` };
     this.quitSent = true;
     this.send('quit');
-    const timer = new Promise((r) => setTimeout(() => r(null), timeoutMs));
-    const ended = await Promise.race([this.exited, timer]);
+    let timer;
+    const late = new Promise((r) => { timer = setTimeout(() => r(null), timeoutMs); });
+    const ended = await Promise.race([this.exited, late]);
+    clearTimeout(timer);
     if (!ended) {
       this.kill();
       await this.exited;
