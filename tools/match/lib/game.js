@@ -388,12 +388,29 @@ export async function playGame(ctx) {
     faults,
     counts,
     seconds: (nowMs() - t0) / 1000,
-    pgn: chess.pgn({ maxWidth: 80 }),
+    pgn: wrapPgn(chess.pgn()),
     dialogues: players
       .slice()
       .sort((x, y) => x.label.localeCompare(y.label))
       .map((p) => ({ label: p.label, color: p.color, path: p.spec.path, lines: p.engine.dialogue })),
   };
+}
+
+// chess.js's own wrapping drops the space between a comment and the next
+// move number, so the movetext is wrapped here.
+function wrapPgn(pgn, width = 79) {
+  const cut = pgn.lastIndexOf('\n\n');
+  const head = cut >= 0 ? pgn.slice(0, cut + 2) : '';
+  const lines = [];
+  let cur = '';
+  for (const word of pgn.slice(head.length).split(' ')) {
+    if (cur && cur.length + 1 + word.length > width) {
+      lines.push(cur);
+      cur = word;
+    } else cur = cur ? `${cur} ${word}` : word;
+  }
+  if (cur) lines.push(cur);
+  return head + lines.join('\n');
 }
 
 export function dialogueText(d) {

@@ -293,7 +293,7 @@ export async function main(argv) {
     cfg = buildConfig(argv);
   } catch (e) {
     console.error(`match: ${e.message}`);
-    console.error(USAGE);
+    console.error('(node tools/match/match.js --help lists the options)');
     return 2;
   }
   if (cfg.help) {
