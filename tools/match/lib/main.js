@@ -272,6 +272,7 @@ export async function runMatch(cfg, log = (s) => console.log(s)) {
         mkdirSync(dir, { recursive: true });
         writeFileSync(join(dir, `game-${String(index + 1).padStart(3, '0')}.txt`), failureReport(g, cfg));
       }
+      g.dialogues = null; // written out above; a long run need not hold them
       log(`Game ${index + 1}/${cfg.games} (A ${g.aIsWhite ? 'white' : 'black'}, ${g.opening.name || 'custom'}): ` +
         `${g.result} ${g.reason}, ${g.plies} plies, ${g.seconds.toFixed(1)} s${bad ? `, ${bad} VIOLATION(S)` : ''}`);
     }
