@@ -119,12 +119,12 @@ export async function playGame(ctx) {
   const counts = {}; // `${checked}:${kind}` -> n
 
   const mkPlayer = (label, color) => {
-    const spec = cfg.players[label];
-    const engine = new Engine({ path: spec.path, label, t0 });
+    const conf = cfg.players[label];
+    const engine = new Engine({ path: conf.path, label, t0 });
     return {
-      label, color, spec, engine,
-      checked: spec.checked,
-      tokens: spec.info === 'uci' ? UCI_TOKENS : STRICT_TOKENS,
+      label, color, conf, engine,
+      checked: conf.checked,
+      tokens: conf.info === 'uci' ? UCI_TOKENS : STRICT_TOKENS,
       clock: cfg.tc.baseMs,
       search: null,
       moveCount: 0,
@@ -210,7 +210,7 @@ export async function playGame(ctx) {
       throw new Lost(p, `${p.label} crashed`, 'abandoned');
     }
     e.onLine = onLine(p);
-    for (const [name, value] of p.spec.options) {
+    for (const [name, value] of p.conf.options) {
       if (!e.options.has(name)) e.note(`warning: option "${name}" is not advertised`);
       e.send(value === null ? `setoption name ${name}` : `setoption name ${name} value ${value}`);
     }
@@ -392,7 +392,7 @@ export async function playGame(ctx) {
     dialogues: players
       .slice()
       .sort((x, y) => x.label.localeCompare(y.label))
-      .map((p) => ({ label: p.label, color: p.color, path: p.spec.path, lines: p.engine.dialogue })),
+      .map((p) => ({ label: p.label, color: p.color, path: p.conf.path, lines: p.engine.dialogue })),
   };
 }
 

@@ -64,7 +64,7 @@ function mergeOptions(...lists) {
   return [...m];
 }
 
-function findEngine(spec) {
+function findEngine(name) {
   const ok = (p) => {
     try {
       accessSync(p, constants.X_OK);
@@ -73,14 +73,14 @@ function findEngine(spec) {
       return false;
     }
   };
-  if (spec.includes('/')) {
-    const p = resolve(spec);
+  if (name.includes('/')) {
+    const p = resolve(name);
     if (!ok(p)) throw new Error(`engine not found or not executable: ${p}`);
     return p;
   }
   const dirs = [...(process.env.PATH || '').split(delimiter), '/usr/games', '/usr/local/games'];
-  for (const d of dirs) if (d && ok(join(d, spec))) return join(d, spec);
-  throw new Error(`engine "${spec}" not found in PATH or /usr/games`);
+  for (const d of dirs) if (d && ok(join(d, name))) return join(d, name);
+  throw new Error(`engine "${name}" not found in PATH or /usr/games`);
 }
 
 function int(v, name, min = 0) {
