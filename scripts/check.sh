@@ -26,4 +26,10 @@ for preset in release release-32; do
   scripts/bench-check.sh "build/$preset/tessaryn"
 done
 
+echo "== match harness self-test"
+(cd tools/match && { [ -d node_modules ] || npm ci --silent --no-audit --no-fund; } && node --test test/)
+
+echo "== short match against stockfish"
+node tools/match/match.js --engine build/release/tessaryn --games 8 --tc 2+0.05 --concurrency 2
+
 echo "== all checks passed"
