@@ -1,0 +1,272 @@
+// Making and taking back moves and null moves, and playing moves given as text.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "board/board.h"
+#include "test_support.h"
+
+namespace {
+
+// A board with a move made on it, the backup, and a copy from before the move.
+struct Played {
+    Board board;
+    Board before;
+    MoveBackup backup;
+
+    Played(const std::string& fen, const std::string& move) : board(boardFromFen(fen)), before(board) {
+        board.doMove(findMove(board, move), backup);
+    }
+    void expectUndoRestores() {
+        EXPECT_TRUE(board.isConsistent());
+        board.undoMove(backup);
+        EXPECT_TRUE(sameBoard(before, board));
+    }
+};
+
+TEST(BoardMakeMove, DoubleStepThenReply) {
+    ensureKeys();
+    Board board;
+    const uint64_t startKey = board.key;
+    MoveBackup first;
+    board.doMove(findMove(board, "e2e4"), first);
+    EXPECT_EQ(board.squares[sq("e4")], WHITE_PAWN);
+    EXPECT_EQ(board.squares[sq("e2")], NO_PIECE);
+    EXPECT_EQ(board.enPassant, sq("e4"));
+    EXPECT_EQ(board.halfMoveClock, 0);
+    EXPECT_EQ(board.moveCounter, 2);
+    EXPECT_EQ(board.sideToMove, BLACK);
+    EXPECT_EQ(board.key, board.computeKey());
+    EXPECT_EQ(board.key, startKey ^ pieceSquareKeys[WHITE_PAWN][sq("e2")] ^ pieceSquareKeys[WHITE_PAWN][sq("e4")] ^
+                             enPassantKeys[4] ^ sideKey);
+    EXPECT_EQ(board.historyAt(2), board.key ^ sideKey);
+    EXPECT_EQ(board.historyAt(1), startKey);
+    EXPECT_EQ(first.key, startKey);
+    EXPECT_EQ(first.movedPiece, WHITE_PAWN);
+    EXPECT_FALSE(first.hasCapture);
+    EXPECT_EQ(first.capturedPiece, NO_PIECE);
+    EXPECT_EQ(first.capturedSquare, NO_SQUARE);
+    EXPECT_FALSE(first.castled());
+
+    MoveBackup second;
+    board.doMove(findMove(board, "g8f6"), second);
+    EXPECT_EQ(board.enPassant, NO_SQUARE);
+    EXPECT_EQ(board.key, board.computeKey());
+    EXPECT_EQ(board.halfMoveClock, 1);
+    EXPECT_EQ(board.moveCounter, 3);
+    EXPECT_EQ(second.enPassant, sq("e4"));
+    EXPECT_TRUE(board.isConsistent());
+
+    // The FEN of the same position gives the same key.
+    EXPECT_EQ(board.key, boardFromFen("rnbqkb1r/pppppppp/5n2/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 1 2").key);
+}
+
+TEST(BoardMakeMove, Castling) {
+    struct Case {
+        const char* fen;
+        const char* move;
+        const char* rookFrom;
+        const char* rookTo;
+        Color color;
+        bool MoveBackup::*flag;
+    } cases[] = {
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 3 1", "e1g1", "h1", "f1", WHITE, &MoveBackup::castledWhiteKingSide},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 3 1", "e1c1", "a1", "d1", WHITE, &MoveBackup::castledWhiteQueenSide},
+        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 3 1", "e8g8", "h8", "f8", BLACK, &MoveBackup::castledBlackKingSide},
+        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 3 1", "e8c8", "a8", "d8", BLACK, &MoveBackup::castledBlackQueenSide},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.move);
+        Played p(c.fen, c.move);
+        const Piece king = pieceByColorAndType[c.color][KING], rook = pieceByColorAndType[c.color][ROOK];
+        EXPECT_EQ(p.board.squares[sq(c.move + 2)], king);
+        EXPECT_EQ(p.board.squares[sq(c.rookTo)], rook);
+        EXPECT_EQ(p.board.squares[sq(c.rookFrom)], NO_PIECE);
+        EXPECT_EQ(p.board.squares[sq(c.move)], NO_PIECE);
+        EXPECT_EQ(p.board.castleRights[c.color], NO_CASTLE);
+        EXPECT_EQ(p.board.castleRights[c.color ^ 1], BOTH_SIDES);
+        EXPECT_TRUE(p.board.castled[c.color]);
+        EXPECT_FALSE(p.board.castled[c.color ^ 1]);
+        EXPECT_TRUE(p.backup.*c.flag);
+        EXPECT_TRUE(p.backup.castled());
+        EXPECT_EQ(p.board.halfMoveClock, 4);
+        p.expectUndoRestores();
+        EXPECT_FALSE(p.board.castled[c.color]);
+        EXPECT_EQ(p.board.squares[sq(c.rookFrom)], rook);
+    }
+}
+
+// Which castling rights are left after a move.
+TEST(BoardMakeMove, CastlingRightsLost) {
+    const char* both = "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1";
+    struct Case {
+        const char* fen;
+        const char* move;
+        int white, black;
+    } cases[] = {
+        {both, "h1h5", QUEEN_SIDE, BOTH_SIDES},
+        {both, "a1a5", KING_SIDE, BOTH_SIDES},
+        {both, "a1a8", KING_SIDE, KING_SIDE},   // rook takes rook: both lose that side
+        {both, "h1h8", QUEEN_SIDE, QUEEN_SIDE},
+        {both, "e1e2", NO_CASTLE, BOTH_SIDES},  // any king move drops both
+        {both, "e1f1", NO_CASTLE, BOTH_SIDES},
+        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "a8a1", KING_SIDE, KING_SIDE},
+        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "h8h4", BOTH_SIDES, QUEEN_SIDE},
+        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "e8d8", BOTH_SIDES, NO_CASTLE},
+        // A rook that is not on its corner, and a capture on a corner by a non-rook.
+        {"r3k2r/8/8/8/8/8/8/1R2K2R w KQkq - 0 1", "b1b5", BOTH_SIDES, BOTH_SIDES},
+        {"r3k2r/8/8/8/8/8/6B1/R3K2R w KQkq - 0 1", "g2a8", BOTH_SIDES, KING_SIDE},
+        {"n3k2r/8/8/8/8/8/6B1/R3K2R w KQkq - 0 1", "g2a8", BOTH_SIDES, BOTH_SIDES},
+        {"r3k2r/8/8/8/8/8/8/N3K2R b KQkq - 0 1", "a8a1", BOTH_SIDES, KING_SIDE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " " + c.move);
+        Played p(c.fen, c.move);
+        EXPECT_EQ(p.board.castleRights[WHITE], c.white);
+        EXPECT_EQ(p.board.castleRights[BLACK], c.black);
+        EXPECT_FALSE(p.backup.castled());
+        p.expectUndoRestores();
+    }
+}
+
+TEST(BoardMakeMove, EnPassantCaptureAndUndo) {
+    ensureKeys();
+    Board board;
+    board.loadMoves("e2e4 d7d5 e4e5 f7f5");
+    const Board before = board;
+    MoveBackup backup;
+    board.doMove(findMove(board, "e5f6"), backup);
+    EXPECT_EQ(board.squares[sq("f5")], NO_PIECE);
+    EXPECT_EQ(board.squares[sq("f6")], WHITE_PAWN);
+    EXPECT_EQ(board.squares[sq("e5")], NO_PIECE);
+    EXPECT_TRUE(backup.hasCapture);
+    EXPECT_EQ(backup.capturedPiece, BLACK_PAWN);
+    EXPECT_EQ(backup.capturedSquare, sq("f5"));
+    EXPECT_EQ(board.halfMoveClock, 0);
+    EXPECT_EQ(board.enPassant, NO_SQUARE);
+    EXPECT_TRUE(board.isConsistent());
+    board.undoMove(backup);
+    EXPECT_EQ(board.squares[sq("f5")], BLACK_PAWN);
+    EXPECT_EQ(board.squares[sq("f6")], NO_PIECE);
+    EXPECT_TRUE(sameBoard(before, board));
+
+    // Black takes en passant too.
+    Played black("4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1", "d4e3");
+    EXPECT_EQ(black.board.squares[sq("e4")], NO_PIECE);
+    EXPECT_EQ(black.board.squares[sq("e3")], BLACK_PAWN);
+    EXPECT_EQ(black.backup.capturedSquare, sq("e4"));
+    black.expectUndoRestores();
+}
+
+TEST(BoardMakeMove, PromotionCapturingARook) {
+    Played p("r3k3/1P6/8/8/8/8/8/4K3 w q - 0 1", "b7a8q");
+    EXPECT_EQ(p.board.squares[sq("b7")], NO_PIECE);
+    EXPECT_EQ(p.board.squares[sq("a8")], WHITE_QUEEN);
+    EXPECT_EQ(p.board.pieces[WHITE_PAWN], 0u);
+    EXPECT_EQ(p.board.pieces[BLACK_ROOK], 0u);
+    EXPECT_EQ(p.board.castleRights[BLACK], NO_CASTLE);
+    EXPECT_TRUE(p.backup.hasPromotion);
+    EXPECT_TRUE(p.backup.hasCapture);
+    EXPECT_EQ(p.backup.capturedPiece, BLACK_ROOK);
+    EXPECT_EQ(p.backup.movedPiece, WHITE_PAWN);
+    p.expectUndoRestores();
+    EXPECT_EQ(p.board.squares[sq("b7")], WHITE_PAWN);
+    EXPECT_EQ(p.board.squares[sq("a8")], BLACK_ROOK);
+
+    for (const char* move : {"b2a1n", "b2b1r"}) {
+        Played q("4k3/8/8/8/8/8/1p6/R3K3 b Q - 0 1", move);
+        EXPECT_EQ(q.board.squares[sq(move + 2)], move[4] == 'n' ? BLACK_KNIGHT : BLACK_ROOK) << move;
+        EXPECT_EQ(q.board.castleRights[WHITE], move[2] == 'a' ? NO_CASTLE : QUEEN_SIDE) << move;
+        q.expectUndoRestores();
+    }
+}
+
+TEST(BoardMakeMove, NullMove) {
+    ensureKeys();
+    Board board;
+    MoveBackup first;
+    board.doMove(findMove(board, "e2e4"), first);
+    board.halfMoveClock = 7;
+    const Board before = board;
+    MoveBackup backup;
+    board.doNullMove(backup);
+    EXPECT_EQ(board.enPassant, NO_SQUARE);
+    EXPECT_EQ(board.halfMoveClock, 7);
+    EXPECT_EQ(board.moveCounter, 3);
+    EXPECT_EQ(board.sideToMove, WHITE);
+    EXPECT_EQ(board.key, board.computeKey());
+    EXPECT_EQ(board.key, before.key ^ enPassantKeys[4] ^ sideKey);
+    EXPECT_EQ(board.historyAt(3), board.key ^ sideKey);
+    EXPECT_FALSE(backup.castled());
+    board.undoNullMove(backup);
+    EXPECT_TRUE(sameBoard(before, board));
+}
+
+TEST(BoardMakeMove, LoadMoves) {
+    ensureKeys();
+    Board board;
+    board.loadMoves("e2e4 e7e5");
+    EXPECT_EQ(board.sideToMove, WHITE);
+    EXPECT_EQ(board.squares[sq("e4")], WHITE_PAWN);
+    EXPECT_EQ(board.squares[sq("e5")], BLACK_PAWN);
+    EXPECT_EQ(board.moveCounter, 3);
+    EXPECT_EQ(board.enPassant, sq("e5"));
+    EXPECT_TRUE(board.isConsistent());
+
+    // loadMoves starts from the start position whatever the board held.
+    board.setFen("4k3/8/8/8/8/8/8/4K3 w - - 0 9");
+    board.loadMoves("e2e4   e7e5  ");
+    EXPECT_EQ(board.squares[sq("e5")], BLACK_PAWN);
+    EXPECT_EQ(board.moveCounter, 3);
+
+    // Only lowercase promotion letters are understood.
+    const char* toPromotion = "a2a4 b7b5 a4b5 a7a6 b5a6 c8b7 a6a7 b8c6 ";
+    struct Case {
+        const char* last;
+        Piece onB8;
+    } cases[] = {{"a7b8q", WHITE_QUEEN}, {"a7b8r", WHITE_ROOK}, {"a7b8b", WHITE_BISHOP}, {"a7b8n", WHITE_KNIGHT},
+                 {"a7b8Q", WHITE_PAWN},  {"a7b8x", WHITE_PAWN}, {"a7b8", WHITE_PAWN}};
+    for (const Case& c : cases) {
+        board.loadMoves(std::string(toPromotion) + c.last);
+        EXPECT_EQ(board.squares[sq("b8")], c.onB8) << c.last;
+        EXPECT_EQ(board.moveCounter, 10) << c.last;
+        EXPECT_TRUE(board.isConsistent()) << c.last;
+    }
+    board.loadMoves("e2e4 e7e5 e7e8Q");  // no piece of white's on e7: ends the list
+    EXPECT_EQ(board.moveCounter, 3);
+}
+
+// A token that is not a move of the side to move ends the list; earlier moves stay.
+TEST(BoardMakeMove, BadMoveTokens) {
+    ensureKeys();
+    Board afterE4;
+    afterE4.loadMoves("e2e4");
+    const char* tokens[] = {"e2", "e", "i9i9", "a0a1", "e9e8", "E7E5", "7e5e", "e3e4", "d2d4"};
+    for (const char* token : tokens) {
+        SCOPED_TRACE(token);
+        Board board;
+        board.loadMoves(std::string("e2e4 ") + token + " d7d5");
+        EXPECT_TRUE(sameBoard(board, afterE4));
+    }
+    // Empty and blank lists leave the start position.
+    for (const char* text : {"", " ", "   "}) {
+        Board board;
+        board.loadMoves(text);
+        EXPECT_TRUE(sameBoard(board, Board())) << '"' << text << '"';
+    }
+}
+
+// Moves from text are played unchecked otherwise (a pawn going backwards, king jumps, a
+// queen jumping over pieces, a king taken); whatever is made of a piece moving to its
+// own square or of a castling whose rook cannot move, the board stays consistent.
+TEST(BoardMakeMove, UncheckedTextMovesKeepTheBoardConsistent) {
+    ensureKeys();
+    for (const char* moves : {"e2e4 d7d5 e4d3", "e1e3 e8e6 e3e5", "e2e4 d7d5 e4d5 d8d5 d5d1", "e2e4 e7e5 d1e1 e8e7",
+                              "e2e4 e7e5 e4e4", "e2e2", "g1f3 g8f6 f3g1 f6g8 e1g1", "e2e4 e7e5 e1e2 e8e7 e2e1 e7e8 e1c1"}) {
+        Board board;
+        board.loadMoves(moves);
+        EXPECT_TRUE(board.isConsistent()) << moves;
+    }
+}
+
+}  // namespace
