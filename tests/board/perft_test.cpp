@@ -1,0 +1,140 @@
+// Legal move-tree counts against published tables, and the make/unmake properties that
+// must hold at every node of whole trees.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+#include "test_support.h"
+
+namespace {
+
+struct PerftCase {
+    std::string fen;
+    std::vector<uint64_t> counts;  // counts[d - 1] is the count at depth d
+};
+
+// Lines of the form "FEN ;D1 n ;D2 n ...".
+std::vector<PerftCase> readSuite(const std::string& path) {
+    std::vector<PerftCase> cases;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        size_t semi = line.find(';');
+        if (semi == std::string::npos) continue;
+        PerftCase c;
+        c.fen = line.substr(0, line.find_last_not_of(' ', semi - 1) + 1);
+        std::istringstream fields(line.substr(semi));
+        std::string depthTag;
+        uint64_t count;
+        while (fields >> depthTag >> count) c.counts.push_back(count);
+        cases.push_back(c);
+    }
+    return cases;
+}
+
+TEST(Perft, SuiteMatchesPublishedCounts) {
+    ensureKeys();
+    const auto cases = readSuite(std::string(TESSARYN_SHARED_DIR) + "/data/perftsuite.epd");
+    ASSERT_GE(cases.size(), 100u);
+    for (const PerftCase& c : cases) {
+        SCOPED_TRACE(c.fen);
+        ASSERT_GE(c.counts.size(), 3u);
+        Board board;
+        board.setFen(c.fen);
+        for (int depth = 1; depth <= 4 && depth <= int(c.counts.size()); ++depth) {
+            if (depth == 4 && c.counts[3] >= 2000000) break;
+            EXPECT_EQ(perftCount(board, depth), c.counts[depth - 1]) << "depth " << depth;
+        }
+    }
+}
+
+// Well-known positions: castling both ways, en passant that exposes the king along the
+// rank, under-promotions, promotion with capture, a mirrored pair.
+TEST(Perft, StandardPositions) {
+    const PerftCase cases[] = {
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", {20, 400, 8902}},
+        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", {48, 2039, 97862}},
+        {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", {14, 191, 2812, 43238}},
+        {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", {6, 264, 9467}},
+        {"r2q1rk1/pP1p2pp/Q4n2/bbp1p3/Np6/1B3NBn/pPPP1PPP/R3K2R b KQ - 0 1", {6, 264, 9467}},
+        {"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", {44, 1486, 62379}},
+        {"r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", {46, 2079, 89890}},
+        // The position after 1. e4: the FEN's en-passant square is e3.
+        {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", {20, 600, 13160}},
+    };
+    for (const PerftCase& c : cases) {
+        SCOPED_TRACE(c.fen);
+        Board board = boardFromFen(c.fen);
+        for (size_t d = 1; d <= c.counts.size(); ++d) EXPECT_EQ(perftCount(board, int(d)), c.counts[d - 1]) << "depth " << d;
+    }
+}
+
+// Walks the tree to `depth`. At every node each pseudo-legal move and the null move are
+// made and taken back: after making, the board must be consistent with an incremental
+// key equal to the key from scratch and a key-history entry holding the new key with the
+// mover's side part; after taking back, the board must equal its copy from before.
+// Only legal moves are followed deeper. Returns the first failure, with its move path.
+testing::AssertionResult walk(Board& board, int depth, const std::string& path) {
+    const Board before = board;
+    MoveIterator it = generateAll(board);
+    for (int i = 0; i <= it.count(); ++i) {
+        const bool isNull = i == it.count();
+        const std::string here = path + " " + (isNull ? std::string("null") : it[i].toString());
+        MoveBackup backup;
+        if (isNull)
+            board.doNullMove(backup);
+        else
+            board.doMove(it[i], backup);
+
+        if (!board.isConsistent() || board.key != board.computeKey())
+            return testing::AssertionFailure() << "inconsistent after" << here;
+        if (board.sideToMove != (before.sideToMove ^ 1) || board.moveCounter != before.moveCounter + 1 ||
+            board.historyAt(board.moveCounter) != (board.key ^ sideKey))
+            return testing::AssertionFailure() << "side, counter or history wrong after" << here;
+        if (isNull && (board.enPassant != NO_SQUARE || board.halfMoveClock != before.halfMoveClock))
+            return testing::AssertionFailure() << "null move changed the wrong fields after" << here;
+
+        const bool legal = !board.isAttacked(before.sideToMove, KING);
+        if (!isNull && legal && depth > 1) {
+            testing::AssertionResult deeper = walk(board, depth - 1, here);
+            if (!deeper) return deeper;
+        }
+
+        if (isNull)
+            board.undoNullMove(backup);
+        else
+            board.undoMove(backup);
+        testing::AssertionResult same = sameBoard(before, board);
+        if (!same) return same << " after taking back" << here;
+    }
+    return testing::AssertionSuccess();
+}
+
+TEST(PerftProperties, MakeUnmakeAndKeysHoldAcrossTrees) {
+    const char* fens[] = {
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        // En passant available at the root, for white and for black.
+        "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3",
+        "rnbqkbnr/pppp1ppp/8/8/3PpP2/8/PPP1P1PP/RNBQKBNR b KQkq f3 0 3",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+        // Promotions and capturing promotions for both colours, rooks on their corners.
+        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+        "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1",
+        "r3k2r/1P4P1/8/8/8/8/1p4p1/R3K2R w KQkq - 0 40",
+    };
+    ensureKeys();
+    for (const char* fen : fens) {
+        SCOPED_TRACE(fen);
+        Board board;
+        board.setFen(fen);
+        EXPECT_TRUE(walk(board, 3, ""));
+    }
+}
+
+}  // namespace
