@@ -73,7 +73,7 @@ TEST(Fen, Fields) {
 TEST(Fen, SetFenReplacesTheWholePosition) {
     Board board = boardFromFen("r3k2r/8/8/8/3pP3/8/8/R3K2R b KQkq e3 5 40");
     MoveBackup backup;
-    board.doMove(findMove(board, "e8g8"), backup);
+    ASSERT_TRUE(playMove(board, "e8g8", backup));
     ASSERT_TRUE(board.castled[BLACK]);
     board.setFen(startFen);
     EXPECT_TRUE(sameBoard(board, boardFromFen(startFen)));
@@ -222,7 +222,7 @@ TEST(FenHostile, LongGamesFromAnyMoveNumber) {
         const int plies = 2 * Board::HISTORY_SIZE + 12;
         for (int ply = 0; ply < plies; ++ply) {
             MoveBackup backup;
-            board.doMove(findMove(board, shuffle[ply % 4]), backup);
+            ASSERT_TRUE(playMove(board, shuffle[ply % 4], backup));
         }
         EXPECT_EQ(board.moveCounter, fullMove + plies);
         EXPECT_EQ(board.key, start.key);

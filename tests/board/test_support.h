@@ -70,13 +70,22 @@ inline std::vector<std::string> moveTexts(const MoveIterator& it) {
     return texts;
 }
 
-// The generated move of the side to move with this text; fails the test when there is none.
+// The generated move of the side to move with this text; the empty move (and a test
+// failure) when there is none.
 inline Move findMove(const Board& board, const std::string& text) {
     MoveIterator it = generateAll(board);
     for (int i = 0; i < it.count(); ++i)
         if (it[i].toString() == text) return it[i];
     ADD_FAILURE() << "no generated move " << text;
     return EMPTY_MOVE;
+}
+
+// Makes the generated move with this text; false (and nothing made) when there is none.
+inline bool playMove(Board& board, const std::string& text, MoveBackup& backup) {
+    const Move m = findMove(board, text);
+    if (m.isEmpty()) return false;
+    board.doMove(m, backup);
+    return true;
 }
 
 inline Board boardFromFen(const std::string& fen) {
