@@ -4,35 +4,16 @@
 
 namespace {
 
-constexpr int CENTER_PAWN = 15;
 constexpr int DOUBLED_PAWN = -15;
 constexpr int ISOLATED_PAWN = -15;  // no friendly pawn on a neighbouring file, or none around it
 constexpr int PASSED_PAWN = 20;
 constexpr int BISHOP_PAIR = 30;
 constexpr int KING_ZONE_ATTACK = 10;
 
-// Castling status when the opponent has a queen / has none.
+// Castling status when the opponent has no queen / has one.
 constexpr int CASTLED[2] = {20, 30};
 constexpr int NO_RIGHTS[2] = {-20, -30};
 constexpr int BOTH_RIGHTS = 5;
-
-inline int materialOf(const Board& b, const BlendRow& row, Color c) {
-    const Piece first = pieceByColorAndType[c][PAWN];
-    int sum = 0;
-    for (Piece p = first; p < first + 6; ++p) sum += popcount(b.pieces[p]) * row.material[p];
-    return sum;
-}
-
-inline int squareSumOf(const Board& b, const BlendRow& row, Color c) {
-    const Piece first = pieceByColorAndType[c][PAWN];
-    int sum = 0;
-    for (Bitboard x = b.pieces[first + PAWN]; x;) sum += row.pawn[c][popLowest(x)];
-    // Knight, bishop, rook and queen cells are the same in both tables.
-    for (Piece p = first + KNIGHT; p <= first + QUEEN; ++p)
-        for (Bitboard x = b.pieces[p]; x;) sum += openingSquareTable[p][popLowest(x)];
-    for (Bitboard x = b.pieces[first + KING]; x;) sum += row.king[c][popLowest(x)];
-    return sum;
-}
 
 inline int castlingOf(const Board& b, int phase, Color c) {
     if (phase == ENDGAME) return 0;
@@ -45,22 +26,63 @@ inline int castlingOf(const Board& b, int phase, Color c) {
     }
 }
 
-inline int pawnsOf(const Board& b, Color c) {
-    const Bitboard own = b.pieces[pieceByColorAndType[c][PAWN]];
-    const Bitboard enemy = b.pieces[pieceByColorAndType[c ^ 1][PAWN]];
-    int sum = CENTER_PAWN * popcount(own & centerSquares);
-    for (Bitboard x = own; x;) {
-        const Square s = popLowest(x);
-        if (own & fileRays[s]) sum += DOUBLED_PAWN;
-        if (!(own & adjacentFiles[s]) || !(own & kingAttacks[s])) sum += ISOLATED_PAWN;
-        if (!(enemy & passedPawnMask[c][s])) sum += PASSED_PAWN;
-    }
-    return sum;
-}
-
 inline int bishopPairOf(const Board& b, Color c) {
     const Bitboard bishops = b.pieces[pieceByColorAndType[c][BISHOP]];
     return (bishops & lightSquares) && (bishops & darkSquares) ? BISHOP_PAIR : 0;
+}
+
+constexpr Bitboard FILE_A = 0x0101010101010101ULL;
+constexpr Bitboard FILE_H = 0x8080808080808080ULL;
+
+constexpr Bitboard fillUp(Bitboard b) {
+    b |= b << 8;
+    b |= b << 16;
+    return b | b << 32;
+}
+
+constexpr Bitboard fillDown(Bitboard b) {
+    b |= b >> 8;
+    b |= b >> 16;
+    return b | b >> 32;
+}
+
+constexpr Bitboard sideways(Bitboard b) { return ((b & ~FILE_H) << 1) | ((b & ~FILE_A) >> 1); }
+
+// The doubled and the isolated (or lone) pawns of one colour, found for all pawns at
+// once: a pawn is doubled when another stands above or below it on its file; it is
+// charged once when no pawn stands on a neighbouring file or none on the eight
+// squares around it (the union of the king steps from every pawn).
+constexpr int pawnPenaltyOf(Bitboard own) {
+    const Bitboard above = fillUp(own << 8), below = fillDown(own >> 8);
+    const Bitboard doubled = own & (above | below);
+    const Bitboard neighbourFiles = sideways(above | below | own);
+    const Bitboard row = sideways(own);
+    const Bitboard around = row | ((row | own) << 8) | ((row | own) >> 8);
+    const Bitboard alone = own & ~(neighbourFiles & around);
+    return DOUBLED_PAWN * popcount(doubled) + ISOLATED_PAWN * popcount(alone);
+}
+
+// Everything of colour c but the sliding-piece term: material, square values, the
+// pawn structure (its centre bonus is in the pawn cells of the row), castling status
+// and bishop pair.
+inline int staticTermsOf(const Board& b, const BlendRow& row, int phase, Color c) {
+    const Piece first = pieceByColorAndType[c][PAWN];
+    const Bitboard pawns = b.pieces[first + PAWN];
+    const Bitboard enemyPawns = b.pieces[pieceByColorAndType[c ^ 1][PAWN]];
+    const auto& passedMask = passedPawnMask[c];
+
+    int sum = 0, passed = 0;
+    for (Bitboard x = pawns; x;) {
+        const Square s = popLowest(x);
+        sum += row.pawn[c][s];
+        passed += (enemyPawns & passedMask[s]) == 0;
+    }
+    for (Bitboard x = b.pieces[first + KNIGHT]; x;) sum += row.knight[c][popLowest(x)];
+    for (Piece p = first + BISHOP; p <= first + QUEEN; ++p)
+        for (Bitboard x = b.pieces[p]; x;) sum += fixedPieceSquare[p][popLowest(x)];
+    for (Bitboard x = b.pieces[first + KING]; x;) sum += row.king[c][popLowest(x)];
+
+    return sum + PASSED_PAWN * passed + pawnPenaltyOf(pawns) + castlingOf(b, phase, c) + bishopPairOf(b, c);
 }
 
 }  // namespace
@@ -110,23 +132,42 @@ int Evaluator::evaluate(const Board& board) {
     const BlendRow& row = blendRowFor(gamePhase, board.moveCounter);
     int score = 0;
     for (Color c = WHITE; c <= BLACK; ++c) {
-        const int sum = materialOf(board, row, c) + evalMobility(board, c) + squareSumOf(board, row, c) +
-                        castlingOf(board, gamePhase, c) + pawnsOf(board, c) + bishopPairOf(board, c);
+        const int sum = staticTermsOf(board, row, gamePhase, c) + evalMobility(board, c);
         score += c == WHITE ? sum : -sum;
     }
     return board.sideToMove == WHITE ? score : -score;
 }
 
+// The single terms, for tests and diagnostics; evaluate() adds the same values in
+// fewer steps.
+
 int Evaluator::material(const Board& board, Color c) const {
-    return materialOf(board, blendRowFor(gamePhase, board.moveCounter), c);
+    const BlendRow& row = blendRowFor(gamePhase, board.moveCounter);
+    const Piece first = pieceByColorAndType[c][PAWN];
+    int sum = 0;
+    for (Piece p = first; p < first + 6; ++p) sum += popcount(board.pieces[p]) * row.material[p];
+    return sum;
 }
 
 int Evaluator::squareTableSum(const Board& board, Color c) const {
-    return squareSumOf(board, blendRowFor(gamePhase, board.moveCounter), c);
+    const Piece first = pieceByColorAndType[c][PAWN];
+    int sum = 0;
+    for (Piece p = first; p < first + 6; ++p)
+        for (Bitboard x = board.pieces[p]; x;) {
+            const Square s = popLowest(x);
+            sum += blend(openingSquareTable[p][s], endgameSquareTable[p][s], gamePhase, board.moveCounter);
+        }
+    return sum;
 }
 
 int Evaluator::castlingStatus(const Board& board, Color c) const { return castlingOf(board, gamePhase, c); }
 
-int Evaluator::pawnStructure(const Board& board, Color c) { return pawnsOf(board, c); }
+int Evaluator::pawnStructure(const Board& board, Color c) {
+    const Bitboard own = board.pieces[pieceByColorAndType[c][PAWN]];
+    const Bitboard enemy = board.pieces[pieceByColorAndType[c ^ 1][PAWN]];
+    int passed = 0;
+    for (Bitboard x = own; x;) passed += (enemy & passedPawnMask[c][popLowest(x)]) == 0;
+    return CENTER_PAWN_BONUS * popcount(own & centerSquares) + PASSED_PAWN * passed + pawnPenaltyOf(own);
+}
 
 int Evaluator::bishopPair(const Board& board, Color c) { return bishopPairOf(board, c); }

@@ -1,5 +1,6 @@
 // The evaluation's constant tables: material, square tables, pawn masks, the exact
-// opening-to-endgame blend and the blended values precomputed per move counter.
+// opening-to-endgame blend and the blended values precomputed per move counter. All
+// are built at compile time.
 #pragma once
 
 #include <array>
@@ -150,6 +151,8 @@ constexpr SquareTable makeSquareTable(const Grid& pawn, const Grid& king) {
     return t;
 }
 
+constexpr int absolute(int x) { return x < 0 ? -x : x; }
+
 }  // namespace eval_detail
 
 // By Piece and Square; row NO_PIECE is zero.
@@ -158,11 +161,47 @@ inline constexpr eval_detail::SquareTable openingSquareTable =
 inline constexpr eval_detail::SquareTable endgameSquareTable =
     eval_detail::makeSquareTable(eval_detail::pawnEndgame, eval_detail::kingEndgame);
 
+// ---- Masks ----------------------------------------------------------------------
+
+inline constexpr Bitboard centerSquares = bit(27) | bit(28) | bit(35) | bit(36);  // d4 e4 d5 e5
+inline constexpr Bitboard lightSquares = 0x55AA55AA55AA55AAULL;
+inline constexpr Bitboard darkSquares = 0xAA55AA55AA55AA55ULL;
+
+// Every square of the files left and right of the square's file.
+inline constexpr std::array<Bitboard, 64> adjacentFiles = [] {
+    std::array<Bitboard, 64> t{};
+    for (int s = 0; s < 64; ++s)
+        for (int x = 0; x < 64; ++x)
+            if (eval_detail::absolute(fileOf(x) - fileOf(s)) == 1) t[s] |= bit(x);
+    return t;
+}();
+
+// By Color and Square: where an enemy pawn keeps a pawn from counting as passed.
+// Within files f-1 .. f+1, white takes the squares numbered from sq (sq + 1 on rank 1)
+// up to the rank-8 square of its file; black those numbered from f + 1 up to sq (none
+// on rank 1). Besides the front span this holds the pawn's own square and one
+// neighbour on its rank: towards h for white, towards a for black.
+inline constexpr std::array<std::array<Bitboard, 64>, 2> passedPawnMask = [] {
+    std::array<std::array<Bitboard, 64>, 2> t{};
+    for (int s = 0; s < 64; ++s) {
+        const int f = fileOf(s);
+        const int whiteFirst = rankOf(s) == 0 ? s + 1 : s, whiteLast = 56 + f;
+        const int blackFirst = f + 1, blackLast = rankOf(s) == 0 ? -1 : s;
+        for (int x = 0; x < 64; ++x) {
+            if (eval_detail::absolute(fileOf(x) - f) > 1) continue;
+            if (x >= whiteFirst && x <= whiteLast) t[WHITE][s] |= bit(x);
+            if (x >= blackFirst && x <= blackLast) t[BLACK][s] |= bit(x);
+        }
+    }
+    return t;
+}();
+
 // ---- Blended values per move counter -------------------------------------------
 //
 // A blended value depends only on (open, end, endgame phase or not, n). Only pawn and
 // knight material and the pawn and king square rows differ between the two tables, so
-// only those need a blend; every other value is its opening value at every n.
+// only pawns, knights and kings need a blend; every other value is its opening value
+// at every n.
 //
 // For n from BLEND_FIRST_COUNTER to 39 each counter has a row of precomputed values,
 // and one more row holds the endgame values (ENDGAME phase, or n >= 40).
@@ -178,8 +217,6 @@ constexpr int BLEND_LAST_COUNTER = PHASE_MOVES - 1;
 constexpr int ENDGAME_ROW = BLEND_LAST_COUNTER - BLEND_FIRST_COUNTER + 1;
 
 namespace eval_detail {
-
-constexpr int absolute(int x) { return x < 0 ? -x : x; }
 
 constexpr int maxBlendSpread() {
     int m = 0;
@@ -217,13 +254,18 @@ static_assert(PHASE_MOVES - BLEND_FIRST_COUNTER > MAX_BLEND_SPREAD, "clamped cou
 static_assert(eval_detail::onlyPawnAndKingRowsBlend());
 static_assert(eval_detail::onlyPawnAndKnightMaterialBlends());
 
-// The blended values of one move counter (or of the endgame). Square values fit in
-// 16 bits, which keeps a row at about half a kilobyte.
+// The blended values of one move counter (or of the endgame). The evaluation adds a
+// piece's material and its square value in one lookup, so the pawn, knight and king
+// cells hold their sum; the pawn cells also hold the centre-pawn bonus of the pawn
+// structure. All fit in 16 bits, which keeps a row below a kilobyte.
 struct BlendRow {
     int material[13];       // by Piece; NO_PIECE is 0
-    int16_t pawn[2][64];    // by Color and Square
-    int16_t king[2][64];
+    int16_t pawn[2][64];    // by Color and Square: material + square value + centre bonus
+    int16_t knight[2][64];  // material + square value
+    int16_t king[2][64];    // material + square value
 };
+
+constexpr int CENTER_PAWN_BONUS = 15;
 
 inline constexpr std::array<BlendRow, ENDGAME_ROW + 1> blendRows = [] {
     std::array<BlendRow, ENDGAME_ROW + 1> rows{};
@@ -232,14 +274,30 @@ inline constexpr std::array<BlendRow, ENDGAME_ROW + 1> blendRows = [] {
         const int n = BLEND_FIRST_COUNTER + r;
         BlendRow& row = rows[r];
         for (int p = 0; p < 13; ++p) row.material[p] = blend(openingMaterial[p], endgameMaterial[p], phase, n);
-        for (int c = 0; c < 2; ++c)
-            for (int s = 0; s < 64; ++s) {
-                const Piece pawn = pieceByColorAndType[c][PAWN], king = pieceByColorAndType[c][KING];
-                row.pawn[c][s] = int16_t(blend(openingSquareTable[pawn][s], endgameSquareTable[pawn][s], phase, n));
-                row.king[c][s] = int16_t(blend(openingSquareTable[king][s], endgameSquareTable[king][s], phase, n));
+        auto cell = [&](Piece p, Square s) {
+            return row.material[p] + blend(openingSquareTable[p][s], endgameSquareTable[p][s], phase, n);
+        };
+        for (Color c = WHITE; c <= BLACK; ++c)
+            for (Square s = 0; s < 64; ++s) {
+                const int centre = (centerSquares & bit(s)) ? CENTER_PAWN_BONUS : 0;
+                row.pawn[c][s] = int16_t(cell(pieceByColorAndType[c][PAWN], s) + centre);
+                row.knight[c][s] = int16_t(cell(pieceByColorAndType[c][KNIGHT], s));
+                row.king[c][s] = int16_t(cell(pieceByColorAndType[c][KING], s));
             }
     }
     return rows;
+}();
+
+// Material + square value of bishops, rooks and queens, the same in every row (other
+// rows of this table are zero and unused).
+inline constexpr std::array<std::array<int16_t, 64>, 13> fixedPieceSquare = [] {
+    std::array<std::array<int16_t, 64>, 13> t{};
+    for (Piece p = 0; p < 12; ++p) {
+        const PieceType kind = pieceTypeOf[p];
+        if (kind != BISHOP && kind != ROOK && kind != QUEEN) continue;
+        for (Square s = 0; s < 64; ++s) t[p][s] = int16_t(openingMaterial[p] + openingSquareTable[p][s]);
+    }
+    return t;
 }();
 
 // The row that holds the blended values for the phase and move counter: any int n.
@@ -249,54 +307,3 @@ constexpr int blendRowIndex(int phase, int n) {
 }
 
 constexpr const BlendRow& blendRowFor(int phase, int n) { return blendRows[blendRowIndex(phase, n)]; }
-
-// The blended value of one square-table cell, read from the precomputed rows.
-constexpr int blendedSquareValue(Piece p, Square s, int phase, int n) {
-    switch (pieceTypeOf[p]) {
-        case PAWN: return blendRowFor(phase, n).pawn[pieceColor[p]][s];
-        case KING: return blendRowFor(phase, n).king[pieceColor[p]][s];
-        default: return openingSquareTable[p][s];
-    }
-}
-
-// ---- Masks ----------------------------------------------------------------------
-
-inline constexpr Bitboard centerSquares = bit(27) | bit(28) | bit(35) | bit(36);  // d4 e4 d5 e5
-inline constexpr Bitboard lightSquares = 0x55AA55AA55AA55AAULL;
-inline constexpr Bitboard darkSquares = 0xAA55AA55AA55AA55ULL;
-
-// The squares of a square's own file.
-inline constexpr std::array<Bitboard, 64> fileSquares = [] {
-    std::array<Bitboard, 64> t{};
-    for (int s = 0; s < 64; ++s) t[s] = fileRays[s] | bit(s);
-    return t;
-}();
-
-// Every square of the files left and right of the square's file.
-inline constexpr std::array<Bitboard, 64> adjacentFiles = [] {
-    std::array<Bitboard, 64> t{};
-    for (int s = 0; s < 64; ++s)
-        for (int x = 0; x < 64; ++x)
-            if (eval_detail::absolute(fileOf(x) - fileOf(s)) == 1) t[s] |= bit(x);
-    return t;
-}();
-
-// By Color and Square: where an enemy pawn keeps a pawn from counting as passed.
-// Within files f-1 .. f+1, white takes the squares numbered from sq (sq + 1 on rank 1)
-// up to the rank-8 square of its file; black those numbered from f + 1 up to sq (none
-// on rank 1). Besides the front span this holds the pawn's own square and one
-// neighbour on its rank: towards h for white, towards a for black.
-inline constexpr std::array<std::array<Bitboard, 64>, 2> passedPawnMask = [] {
-    std::array<std::array<Bitboard, 64>, 2> t{};
-    for (int s = 0; s < 64; ++s) {
-        const int f = fileOf(s);
-        const int whiteFirst = rankOf(s) == 0 ? s + 1 : s, whiteLast = 56 + f;
-        const int blackFirst = f + 1, blackLast = rankOf(s) == 0 ? -1 : s;
-        for (int x = 0; x < 64; ++x) {
-            if (eval_detail::absolute(fileOf(x) - f) > 1) continue;
-            if (x >= whiteFirst && x <= whiteLast) t[WHITE][s] |= bit(x);
-            if (x >= blackFirst && x <= blackLast) t[BLACK][s] |= bit(x);
-        }
-    }
-    return t;
-}();

@@ -68,10 +68,15 @@ TEST(Blend, ValuesByMoveCounter) {
             << c.open << " " << c.end << " phase " << c.phase << " n " << c.n;
 }
 
-// The precomputed rows give the exact blend for every cell, phase and counter.
+// The precomputed rows give the exact blend for every cell, phase and counter: each
+// cell holds material + square value (+ 15 for a pawn on a centre square).
 TEST(Blend, PrecomputedRowsAreExact) {
     std::vector<int> counters = {INT_MIN, INT_MIN + 1, -1000000, INT_MAX, INT_MAX - 1, 1000000};
     for (int n = -2000; n <= 2000; ++n) counters.push_back(n);
+    auto cell = [](Piece p, Square s, int phase, int n) {
+        return blend(openingMaterial[p], endgameMaterial[p], phase, n) +
+               blend(openingSquareTable[p][s], endgameSquareTable[p][s], phase, n);
+    };
 
     drawKeys();
     Board board;
@@ -80,14 +85,22 @@ TEST(Blend, PrecomputedRowsAreExact) {
         e.setGamePhase(phase);
         for (int n : counters) {
             board.moveCounter = n;
-            for (Piece p = 0; p < 13; ++p) {
-                const int material = blend(openingMaterial[p], endgameMaterial[p], phase, n);
-                ASSERT_EQ(e.pieceValue(board, p), material) << "piece " << p << " n " << n;
-                for (Square s = 0; s < 64; ++s)
-                    ASSERT_EQ(blendedSquareValue(p, s, phase, n),
-                              blend(openingSquareTable[p][s], endgameSquareTable[p][s], phase, n))
-                        << "piece " << p << " square " << s << " phase " << phase << " n " << n;
-            }
+            for (Piece p = 0; p < 13; ++p)
+                ASSERT_EQ(e.pieceValue(board, p), blend(openingMaterial[p], endgameMaterial[p], phase, n))
+                    << "piece " << p << " n " << n;
+            const BlendRow& row = blendRowFor(phase, n);
+            for (Color c : {WHITE, BLACK})
+                for (Square s = 0; s < 64; ++s) {
+                    const int centre = (s == 27 || s == 28 || s == 35 || s == 36) ? 15 : 0;
+                    ASSERT_EQ(row.pawn[c][s], cell(pieceByColorAndType[c][PAWN], s, phase, n) + centre)
+                        << "colour " << c << " square " << s << " phase " << phase << " n " << n;
+                    ASSERT_EQ(row.knight[c][s], cell(pieceByColorAndType[c][KNIGHT], s, phase, n));
+                    ASSERT_EQ(row.king[c][s], cell(pieceByColorAndType[c][KING], s, phase, n));
+                    for (PieceType t : {BISHOP, ROOK, QUEEN}) {
+                        const Piece p = pieceByColorAndType[c][t];
+                        ASSERT_EQ(fixedPieceSquare[p][s], cell(p, s, phase, n));
+                    }
+                }
         }
     }
 }
@@ -249,6 +262,7 @@ TEST(Evaluate, PawnStructure) {
         {"4k3/8/8/8/8/8/P7/4K3 w - - 0 30", 5, 0},          // isolated and passed
         {"4k3/8/8/P7/8/P7/8/4K3 w - - 0 30", -20, 0},      // doubled, not adjacent to anything
         {"4k3/8/8/8/2P5/P7/1P6/4K3 w - - 0 30", 45, 0},    // c4 has b-file company but none around it
+        {"4k3/8/8/4P3/4P3/8/3P4/4K3 w - - 0 30", 45, 0},   // e4 and e5 have only each other around them
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
