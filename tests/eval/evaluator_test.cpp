@@ -81,28 +81,36 @@ TEST(Blend, PrecomputedRowsAreExact) {
     drawKeys();
     Board board;
     Evaluator e;
+    int checked = 0;
     for (int phase : {OPENING, MIDDLEGAME, ENDGAME}) {
         e.setGamePhase(phase);
         for (int n : counters) {
+            // Plain comparisons in the loop; the first difference is reported.
+            auto fail = [&](const char* what, int piece, Square s) {
+                FAIL() << what << ": piece " << piece << " square " << s << " phase " << phase << " n " << n;
+            };
             board.moveCounter = n;
             for (Piece p = 0; p < 13; ++p)
-                ASSERT_EQ(e.pieceValue(board, p), blend(openingMaterial[p], endgameMaterial[p], phase, n))
-                    << "piece " << p << " n " << n;
+                if (e.pieceValue(board, p) != blend(openingMaterial[p], endgameMaterial[p], phase, n))
+                    return fail("pieceValue", p, NO_SQUARE);
             const BlendRow& row = blendRowFor(phase, n);
             for (Color c : {WHITE, BLACK})
                 for (Square s = 0; s < 64; ++s) {
                     const int centre = (s == 27 || s == 28 || s == 35 || s == 36) ? 15 : 0;
-                    ASSERT_EQ(row.pawn[c][s], cell(pieceByColorAndType[c][PAWN], s, phase, n) + centre)
-                        << "colour " << c << " square " << s << " phase " << phase << " n " << n;
-                    ASSERT_EQ(row.knight[c][s], cell(pieceByColorAndType[c][KNIGHT], s, phase, n));
-                    ASSERT_EQ(row.king[c][s], cell(pieceByColorAndType[c][KING], s, phase, n));
+                    const Piece pawn = pieceByColorAndType[c][PAWN], knight = pieceByColorAndType[c][KNIGHT],
+                                king = pieceByColorAndType[c][KING];
+                    if (row.pawn[c][s] != cell(pawn, s, phase, n) + centre) return fail("pawn cell", pawn, s);
+                    if (row.knight[c][s] != cell(knight, s, phase, n)) return fail("knight cell", knight, s);
+                    if (row.king[c][s] != cell(king, s, phase, n)) return fail("king cell", king, s);
                     for (PieceType t : {BISHOP, ROOK, QUEEN}) {
                         const Piece p = pieceByColorAndType[c][t];
-                        ASSERT_EQ(fixedPieceSquare[p][s], cell(p, s, phase, n));
+                        if (fixedPieceSquare[p][s] != cell(p, s, phase, n)) return fail("fixed cell", p, s);
                     }
+                    ++checked;
                 }
         }
     }
+    EXPECT_EQ(checked, 3 * int(counters.size()) * 128);
 }
 
 // The integer blend agrees with the blend in double precision on every table value.
