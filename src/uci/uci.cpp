@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <exception>
 
 #include "agent/agent.h"
@@ -77,7 +78,7 @@ void Uci::position() {
         const std::string rest = StringUtil::getAfterString(line, "position fen ");
         const size_t movesAt = rest.find(" moves");
         agent.setPositionByFen(rest.substr(0, movesAt));
-        if (movesAt != std::string::npos) agent.board.playMoves(rest.substr(movesAt + 6));
+        if (movesAt != std::string::npos) agent.board.playMoves(rest.substr(std::min(movesAt + 7, rest.size())));
     } else if (StringUtil::contains(line, "position startpos")) {
         agent.board.setStartPosition();
     }
