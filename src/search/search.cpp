@@ -257,6 +257,7 @@ int SimplePVSearch::pvSearch(Board& b, int alpha, int beta, int depth, int ply, 
             b.undoMove(backup);
             continue;
         }
+        if (table) table->prefetch(b.key);  // the child probes or stores this slot first
         ++legal;
 
         if (ply == 0 && printInfo && currentTimeMs() > startTime + 1500)
