@@ -1,0 +1,678 @@
+// The engine binary driven over its pipes as a GUI drives it: the identification, the
+// commands and their answers, every form of "go", positions, options, the commands that
+// interrupt a search, and how a session ends.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine_checks.h"
+#include "engine_process.h"
+
+using namespace engine_checks;
+
+namespace {
+
+using Clock = EngineProcess::Clock;
+
+// A time check on search answers: the engine measures wall-clock time, so only the
+// start of the process and the pipes lie between its clock and ours.
+constexpr Ms LATE_MARGIN{SANITIZED ? 400 : 100};
+constexpr Ms EARLY_MARGIN{50};
+
+long long msSince(Clock::time_point t0) {
+    return std::chrono::duration_cast<Ms>(Clock::now() - t0).count();
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string s;
+    for (const std::string& l : lines) s += "\n  " + l;
+    return s;
+}
+
+// One engine process with the banner read. Every wait is bounded; a missing answer
+// throws, which fails the test with the output read so far.
+class Session {
+public:
+    Session() : engine_(enginePath()) {
+        if (!engine_.started()) throw std::runtime_error("cannot start " + enginePath());
+        banner_ = line();
+    }
+    ~Session() { EXPECT_EQ(engine_.errorText(), "") << "standard error of the engine"; }
+
+    EngineProcess& process() { return engine_; }
+    const std::string& banner() const { return banner_; }
+
+    void send(const std::string& text) {
+        if (!engine_.send(text)) fail("cannot write '" + text + "'");
+    }
+    std::string line(Ms timeout = PROMPT) {
+        const auto l = engine_.readLine(timeout);
+        if (!l) fail("no output line");
+        return *l;
+    }
+    // The lines up to and including the first that starts with `prefix`.
+    std::vector<std::string> until(const std::string& prefix, Ms timeout = PROMPT) {
+        bool found = false;
+        std::vector<std::string> lines = engine_.readUntil(prefix, timeout, found);
+        if (!found) fail("no line starting with '" + prefix + "'");
+        return lines;
+    }
+    // Sends a "go" line and returns the search's lines up to its "bestmove".
+    std::vector<std::string> search(const std::string& go, Ms timeout = PROMPT) {
+        send(go);
+        return until("bestmove", timeout);
+    }
+    // "isready" and the lines that come before its "readyok".
+    std::vector<std::string> sync(Ms timeout = PROMPT) {
+        send("isready");
+        std::vector<std::string> lines = until("readyok", timeout);
+        lines.pop_back();
+        return lines;
+    }
+    // Marks a point of the output, for searchSince().
+    size_t mark() const { return engine_.transcript().size(); }
+    // The lines of a search read since `from`: those that start with "info" and the
+    // first "bestmove" (the answers of the command thread in between left out).
+    std::vector<std::string> searchSince(size_t from) const {
+        std::vector<std::string> lines;
+        const std::vector<std::string>& all = engine_.transcript();
+        for (size_t i = from; i < all.size(); ++i) {
+            if (startsWith(all[i], "info")) lines.push_back(all[i]);
+            if (startsWith(all[i], "bestmove")) {
+                lines.push_back(all[i]);
+                break;
+            }
+        }
+        return lines;
+    }
+    int exitStatus(Ms timeout = PROMPT) {
+        const auto status = engine_.waitExit(timeout);
+        if (!status) fail("the engine did not exit");
+        return *status;
+    }
+
+private:
+    [[noreturn]] void fail(const std::string& what) {
+        throw std::runtime_error(what + " (timeout or end of output); output so far:" + joined(engine_.transcript()) +
+                                 "\nstandard error:\n" + engine_.errorText());
+    }
+
+    EngineProcess engine_;
+    std::string banner_;
+};
+
+Board startPosition() {
+    ensureKeys();
+    return Board();
+}
+
+Board positionAfter(const std::string& fen, const std::vector<std::string>& moves) {
+    Board b = fen.empty() ? startPosition() : boardFromFen(fen);
+    for (const std::string& m : moves) {
+        EXPECT_TRUE(isLegal(b, m)) << m;
+        play(b, m);
+    }
+    return b;
+}
+
+// Checks the lines of one search from `position` up to its "bestmove": every line has
+// one of the search's shapes; iterations 1, 2, ... each print their three lines; every
+// printed principal variation is legal; the best move is legal and is the first move of
+// the last iteration's line, or "(none)" when no iteration was adopted or the root has
+// no move. Returns the depth of the last adopted iteration.
+int checkSearch(const std::vector<std::string>& lines, const Board& position) {
+    EXPECT_FALSE(lines.empty());
+    if (lines.empty()) return 0;
+    std::vector<std::string> iterationLines;
+    for (const std::string& l : lines) {
+        EXPECT_TRUE(isSearchLine(l)) << "malformed line '" << l << "'";
+        if (!startsWith(l, "info currmove ")) iterationLines.push_back(l);
+    }
+    iterationLines.pop_back();  // the bestmove line
+    EXPECT_EQ(iterationLines.size() % 3, 0u) << joined(lines);
+    int depth = 0;
+    std::vector<std::string> lastPv;
+    for (size_t i = 0; i + 2 < iterationLines.size(); i += 3) {
+        ++depth;
+        const std::string d = std::to_string(depth);
+        EXPECT_EQ(iterationLines[i], "info depth " + d);
+        EXPECT_TRUE(startsWith(iterationLines[i + 1], "info depth " + d + " score ")) << iterationLines[i + 1];
+        EXPECT_TRUE(startsWith(iterationLines[i + 2], "info nodes ")) << iterationLines[i + 2];
+        lastPv = pvOf(iterationLines[i + 1]);
+        EXPECT_TRUE(isLegalLine(position, lastPv)) << iterationLines[i + 1];
+    }
+    const std::string best = lines.back().substr(9);
+    const bool rootHasMove = !legalMoves(position).empty();
+    if (depth == 0 || !rootHasMove) {
+        EXPECT_EQ(best, "(none)");
+    } else {
+        EXPECT_TRUE(isLegal(position, best)) << best;
+        if (!lastPv.empty()) {
+            EXPECT_EQ(best, lastPv.front());
+        }
+    }
+    return depth;
+}
+
+int processorsShown() {
+    const long n = sysconf(_SC_NPROCESSORS_ONLN);
+    return n < 1 ? 1 : n > 8 ? 8 : int(n);
+}
+
+std::vector<std::string> expectedUciReply() {
+    return {
+        std::string("id name Tessaryn ") + TESSARYN_VERSION,
+        "id author Quorvane",
+        "option name Hash type spin default 128 min 1 max 4096",
+        "option name Threads type spin default " + std::to_string(processorsShown()) + " min 1 max 8",
+        "option name Clear Hash type button ",
+        "uciok",
+    };
+}
+
+TEST(EngineBlackbox, BannerAndIdentification) {
+    Session s;
+    EXPECT_TRUE(startsWith(s.banner(), "Tessaryn. ")) << s.banner();
+    EXPECT_TRUE(s.banner().size() > 12 && s.banner().substr(s.banner().size() - 11) == " Quorvane. ") << s.banner();
+    for (const char* uci : {"uci", "uci   ", "uci with words after it"}) {
+        SCOPED_TRACE(uci);
+        s.send(uci);
+        EXPECT_EQ(s.until("uciok"), expectedUciReply());
+    }
+    EXPECT_EQ(s.sync(), std::vector<std::string>{});
+}
+
+// Each raw line and everything the engine answers to it (nothing for most commands
+// sent to an idle engine).
+TEST(EngineBlackbox, UnknownAndSilentCommands) {
+    const struct {
+        const char* input;
+        std::vector<std::string> reply;
+    } cases[] = {
+        {"", {"Unknown command(). "}},
+        {"UCI", {"Unknown command(UCI). "}},
+        {"  uci", {"Unknown command( uci). "}},
+        {"unknow", {"Unknown command(unknow). "}},
+        {"uci\r", {"Unknown command(uci\r). "}},
+        {"isready\r", {"Unknown command(isready\r). "}},
+        {"hello   big  world", {"Unknown command(hello big world). "}},
+        {"goo depth 3", {"Unknown command(goo depth 3). "}},
+        {"none", {}},
+        {"none of this is read", {}},
+        {"stop", {}},
+        {"position", {}},
+        {"position nonsense", {}},
+        {"ucinewgame", {}},
+        {"setoption name Threads value 2", {}},
+        {"setoption name NoSuchOption value 3", {}},
+        {"setoption name hash value 32", {}},
+    };
+    Session s;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("input '") + c.input + "'");
+        s.send(c.input);
+        EXPECT_EQ(s.sync(), c.reply);
+    }
+}
+
+// How a session can end: "quit" (with words after it), the end of input, a last line
+// without a newline; idle or in the middle of a search. A search under way is stopped
+// and still writes its "bestmove".
+TEST(EngineBlackbox, SessionEnds) {
+    const struct {
+        const char* name;
+        const char* go;     // a search to start first, or none
+        bool waitForInfo;   // let the search get going before ending
+        const char* last;   // the last raw input; then the input is closed unless it quits
+        std::vector<std::string> replyToLast;
+    } cases[] = {
+        {"quit", nullptr, false, "quit\n", {}},
+        {"quit now", nullptr, false, "quit now\n", {}},
+        {"end of input", nullptr, false, "", {}},
+        {"last line without newline", nullptr, false, "isready", {"readyok"}},
+        {"last line without newline, unknown", nullptr, false, "bye", {"Unknown command(bye). "}},
+        {"quit during infinite search", "go infinite", true, "quit\n", {}},
+        {"quit right after go", "go infinite", false, "quit\n", {}},
+        {"quit during clock search", "go wtime 600000 btime 600000", true, "quit\n", {}},
+        {"end of input during infinite search", "go infinite", true, "", {}},
+        {"end of input right after go", "go movetime 100000", false, "", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session s;
+        const size_t from = s.mark();
+        if (c.go) {
+            s.send(c.go);
+            if (c.waitForInfo) s.until("info depth 1");
+        }
+        const auto t0 = Clock::now();
+        ASSERT_TRUE(s.process().sendRaw(c.last));
+        s.process().closeInput();
+        EXPECT_EQ(s.exitStatus(), 0);
+        EXPECT_LT(msSince(t0), PROMPT.count());
+        while (s.process().readLine(Ms(0))) {
+        }
+        if (c.go) {
+            const std::vector<std::string> lines = s.searchSince(from);
+            ASSERT_FALSE(lines.empty());
+            ASSERT_TRUE(startsWith(lines.back(), "bestmove")) << joined(lines);
+            EXPECT_GE(checkSearch(lines, startPosition()), 1);
+        } else {
+            const std::vector<std::string>& all = s.process().transcript();
+            EXPECT_EQ(std::vector<std::string>(all.begin() + long(from), all.end()), c.replyToLast);
+        }
+    }
+}
+
+TEST(EngineBlackbox, IsreadyIsAnsweredAtOnceDuringASearch) {
+    Session s;
+    const size_t from = s.mark();
+    s.send("go infinite");
+    s.until("info depth 1");
+    long long fastest = 1 << 30;
+    for (int i = 0; i < 5; ++i) {
+        const auto t0 = Clock::now();
+        const std::vector<std::string> before = s.sync(Ms(1000));
+        fastest = std::min(fastest, msSince(t0));
+        for (const std::string& l : before) EXPECT_FALSE(startsWith(l, "bestmove")) << l;
+    }
+    EXPECT_LT(fastest, SANITIZED ? 300 : 100);
+    s.send("stop");
+    s.until("bestmove");
+    checkSearch(s.searchSince(from), startPosition());
+}
+
+// "stop" ends a search of any kind at once with a legal move, also when it comes right
+// after "go" (the first iteration always completes).
+TEST(EngineBlackbox, StopEndsTheSearchWithALegalMove) {
+    const struct {
+        const char* go;
+        bool waitForInfo;
+    } cases[] = {
+        {"go infinite", true},
+        {"go infinite", false},
+        {"go movetime 100000", true},
+        {"go movetime 100000", false},
+        {"go wtime 900000 btime 900000", false},
+        {"go depth 60", true},
+    };
+    Session s;
+    s.send("position startpos moves d2d4 g8f6");
+    const Board position = positionAfter("", {"d2d4", "g8f6"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.go) + (c.waitForInfo ? ", stop after depth 1" : ", stop at once"));
+        const size_t from = s.mark();
+        s.send(c.go);
+        if (c.waitForInfo) s.until("info depth 1");
+        const auto t0 = Clock::now();
+        s.send("stop");
+        s.until("bestmove");
+        EXPECT_LT(msSince(t0), SANITIZED ? 2000 : 500);
+        EXPECT_GE(checkSearch(s.searchSince(from), position), 1);
+        // Nothing more from that search.
+        EXPECT_EQ(s.sync(), std::vector<std::string>{});
+    }
+}
+
+// "go infinite" answers only after "stop", also when the search has ended by itself: at
+// a checkmated root every iteration has the same value, so it ends after depth 11.
+TEST(EngineBlackbox, InfiniteSearchWaitsForStop) {
+    Session s;
+    s.send("position startpos moves f2f3 e7e5 g2g4 d8h4");
+    s.send("go infinite");
+    s.until("info depth 10 ");
+    const std::vector<std::string> idle = s.process().readFor(Ms(500));
+    for (const std::string& l : idle) EXPECT_FALSE(startsWith(l, "bestmove")) << l;
+    EXPECT_EQ(s.sync(), std::vector<std::string>{});
+    s.send("stop");
+    EXPECT_EQ(s.line(), "bestmove (none)");
+}
+
+// A "go" sent the moment "bestmove" is read always starts a new search.
+TEST(EngineBlackbox, GoRightAfterBestmoveAlwaysSearches) {
+    Session s;
+    const Board start = startPosition();
+    for (int i = 0; i < 200; ++i) {
+        const std::vector<std::string> lines = s.search(i % 4 == 3 ? "go movetime 1" : "go depth 1");
+        for (const std::string& l : lines) ASSERT_NE(l, "Search in progress...") << "search " << i;
+        ASSERT_TRUE(isLegal(start, lines.back().substr(9))) << lines.back();
+    }
+    EXPECT_EQ(s.sync(), std::vector<std::string>{});
+}
+
+TEST(EngineBlackbox, SecondGoDuringASearchIsRefused) {
+    Session s;
+    const size_t from = s.mark();
+    s.send("go infinite");
+    s.until("info depth 1");
+    s.send("go depth 1");
+    const std::vector<std::string> lines = s.until("Search in progress...");
+    for (const std::string& l : lines) EXPECT_FALSE(startsWith(l, "bestmove")) << l;
+    s.send("stop");
+    s.until("bestmove");
+    checkSearch(s.searchSince(from), startPosition());
+    // No second search was started.
+    EXPECT_EQ(s.sync(), std::vector<std::string>{});
+    EXPECT_EQ(s.process().readFor(Ms(200)), std::vector<std::string>{});
+}
+
+// Every form of "go" that ends by itself, and the depths it reaches.
+TEST(EngineBlackbox, GoForms) {
+    const struct {
+        const char* position;
+        std::vector<std::string> moves;
+        const char* go;
+        int minDepth, maxDepth;
+    } cases[] = {
+        {"position startpos", {}, "go depth 3", 3, 3},
+        {"position startpos", {}, "go  depth   4", 4, 4},
+        {"position startpos", {}, "go", 1, 1},
+        {"position startpos", {}, "go ponder", 1, 1},
+        {"position startpos", {}, "go btime 1000 binc 10", 1, 1},
+        {"position startpos", {}, "go movestogo 30", 5, 5},
+        {"position startpos", {}, "go searchmoves e2e4 d2d4", 5, 5},
+        // "wtime" decides before "depth": a clock search of 25 ms goes deeper than 2.
+        {"position startpos", {}, "go depth 2 wtime 1000 btime 1000", 3, 80},
+        {"position startpos", {}, "go wtime 300 btime 300", 1, 80},
+        {"position startpos moves e2e4", {"e2e4"}, "go wtime 1000 btime 2000 winc 10 binc 10 movestogo 5", 1, 80},
+        {"position startpos", {}, "go movetime 30", 1, 80},
+        {"position startpos", {}, "go depth 0", 0, 0},
+        {"position startpos", {}, "go depth", 0, 0},
+    };
+    Session s;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.position) + " / " + c.go);
+        s.send(c.position);
+        const int depth = checkSearch(s.search(c.go), positionAfter("", c.moves));
+        EXPECT_GE(depth, c.minDepth);
+        EXPECT_LE(depth, c.maxDepth);
+    }
+    EXPECT_EQ(s.sync(), std::vector<std::string>{});
+}
+
+// Searches whose length is the point: the answer comes when the budget is spent, from
+// the clock of the side to move, with the increment added to the divisor.
+TEST(EngineBlackbox, TimedSearchesSpendTheirBudget) {
+    const struct {
+        const char* position;
+        std::vector<std::string> moves;
+        const char* go;
+        int budgetMs;
+    } cases[] = {
+        {"position startpos", {}, "go movetime 500", 500},
+        {"position startpos", {}, "go wtime 1010 btime 60000 movestogo 2", 500},
+        {"position startpos moves e2e4", {"e2e4"}, "go wtime 60000 btime 1010 movestogo 2", 500},
+        {"position startpos", {}, "go wtime 19510 btime 19510", 500},  // 19500 / (40 - 1)
+        {"position startpos", {}, "go wtime 60010 btime 60010 winc 81 binc 81", 500},  // 60000 / (39 + 81)
+    };
+    Session s;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.position) + " / " + c.go);
+        s.send(c.position);
+        EXPECT_EQ(s.sync(), std::vector<std::string>{});
+        const auto t0 = Clock::now();
+        const std::vector<std::string> lines = s.search(c.go);
+        const long long ms = msSince(t0);
+        EXPECT_GE(ms, c.budgetMs - EARLY_MARGIN.count());
+        EXPECT_LE(ms, c.budgetMs + LATE_MARGIN.count());
+        EXPECT_GE(checkSearch(lines, positionAfter("", c.moves)), 1);
+    }
+}
+
+// The position each form of "position" sets, seen through a search from it: its lines
+// and its move must be legal there. The cases are chosen so that a wrong reading leaves
+// the other side to move.
+TEST(EngineBlackbox, PositionCommands) {
+    const char* italian = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3";
+    const struct {
+        std::vector<std::string> commands;
+        std::string fen;  // empty: the start position
+        std::vector<std::string> moves;
+    } cases[] = {
+        {{"position startpos moves e2e4 e7e5"}, "", {"e2e4", "e7e5"}},
+        {{"position startpos moves e2e4", "position startpos"}, "", {}},
+        {{"position startpos moves e2e4", "position startpos moves "}, "", {}},
+        {{"position startpos moves e2e4", "ucinewgame"}, "", {}},
+        {{"position  startpos   moves  e2e4    d7d5"}, "", {"e2e4", "d7d5"}},
+        {{"position startpos moves e2e4 a7a6 e4e5 d7d5"}, "", {"e2e4", "a7a6", "e4e5", "d7d5"}},
+        {{std::string("position fen ") + italian}, italian, {}},
+        {{std::string("position fen ") + italian + " moves f1b5"}, italian, {"f1b5"}},
+        {{std::string("position fen ") + italian + " moves f1b5 a7a6 b5a4 g8f6 e1g1"},
+         italian,
+         {"f1b5", "a7a6", "b5a4", "g8f6", "e1g1"}},
+        {{"position startpos moves e2e4", "position fen 8/P7/8/8/8/8/8/k6K w - - 0 1 moves a7a8q"},
+         "8/P7/8/8/8/8/8/k6K w - - 0 1",
+         {"a7a8q"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.commands.back());
+        Session s;
+        for (const std::string& command : c.commands) s.send(command);
+        EXPECT_EQ(checkSearch(s.search("go depth 3"), positionAfter(c.fen, c.moves)), 3);
+    }
+}
+
+// Roots without a legal move show "mate 0" (checkmated) or "cp 0" (stalemated) with an
+// empty line and answer "bestmove (none)" under every limit; the value never changes,
+// so a deep search ends after its eleventh iteration. Mates in one show as mate 1 and
+// mate -1.
+TEST(EngineBlackbox, MatesAndStalemates) {
+    const struct {
+        std::string fen;
+        std::vector<std::string> moves;
+        const char* go;
+        const char* score;
+        const char* best;
+        int depth;
+    } cases[] = {
+        {"", {"f2f3", "e7e5", "g2g4", "d8h4"}, "go depth 3", "mate 0", "(none)", 3},
+        {"", {"f2f3", "e7e5", "g2g4", "d8h4"}, "go depth 30", "mate 0", "(none)", 10},
+        {"", {"f2f3", "e7e5", "g2g4", "d8h4"}, "go movetime 50", "mate 0", "(none)", -1},
+        {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", {}, "go depth 3", "cp 0", "(none)", 3},
+        {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", {}, "go wtime 1000 btime 1000", "cp 0", "(none)", -1},
+        {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", {}, "go depth 3", "mate 1", "a1a8", 3},
+        {"7k/8/6K1/8/8/8/8/R7 b - - 0 1", {}, "go depth 4", "mate -1", "h8g8", 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.fen.empty() ? "startpos" : c.fen) + " / " + c.go);
+        Session s;
+        std::string position = c.fen.empty() ? "position startpos" : "position fen " + c.fen;
+        if (!c.moves.empty()) position += " moves";
+        for (const std::string& m : c.moves) position += " " + m;
+        s.send(position);
+        const std::vector<std::string> lines = s.search(c.go);
+        const Board root = positionAfter(c.fen, c.moves);
+        const int depth = checkSearch(lines, root);
+        if (c.depth >= 0) {
+            EXPECT_EQ(depth, c.depth);
+        }
+        EXPECT_EQ(lines.back(), std::string("bestmove ") + c.best);
+        std::string lastScore;
+        for (const std::string& l : lines) {
+            if (!isSecondInfoLine(l)) continue;
+            lastScore = l.substr(l.find(" score ") + 7);
+            lastScore = lastScore.substr(0, lastScore.find(" time"));
+            if (legalMoves(root).empty()) {
+                EXPECT_EQ(lastScore, c.score) << l;
+                EXPECT_TRUE(l.size() >= 3 && l.substr(l.size() - 3) == " pv") << l;
+            }
+        }
+        EXPECT_EQ(lastScore, c.score);
+    }
+}
+
+// Options, each followed by a search; none of them writes anything, and the "uci"
+// reply keeps showing the defaults.
+TEST(EngineBlackbox, SetOptionThenSearch) {
+    const char* cases[] = {
+        "setoption name Hash value 1",
+        "setoption name Hash value 32",
+        "setoption name Hash value 64 ",
+        "setoption name Hash value 0",
+        "setoption name Hash value -5",
+        "setoption name Hash",
+        "setoption name Hash value 5000",
+        "setoption name Clear Hash",
+        "setoption name Threads value 4",
+        "setoption name hash value 32",
+        "setoption name NoSuchOption value 3",
+    };
+    for (const char* c : cases) {
+        SCOPED_TRACE(c);
+        Session s;
+        ASSERT_EQ(checkSearch(s.search("go depth 4"), startPosition()), 4);
+        s.send(c);
+        EXPECT_EQ(s.sync(), std::vector<std::string>{});
+        s.send("position startpos moves g1f3");
+        EXPECT_EQ(checkSearch(s.search("go depth 5"), positionAfter("", {"g1f3"})), 5);
+        s.send("uci");
+        EXPECT_EQ(s.until("uciok"), expectedUciReply());
+    }
+}
+
+// Commands that arrive while a search runs. Those that change the table or the game
+// first end the search, whose "bestmove" comes before anything that follows; the others
+// leave it running.
+TEST(EngineBlackbox, CommandsDuringASearch) {
+    const struct {
+        const char* command;
+        bool endsSearch;
+    } cases[] = {
+        {"ucinewgame", true},
+        {"setoption name Hash value 16", true},
+        {"setoption name Clear Hash", true},
+        {"setoption name Threads value 3", false},
+        {"position startpos", false},
+        {"position fen 8/8/8/4k3/8/8/8/4K3 w - - 0 1", false},
+        {"isready", false},
+        {"uci", false},
+    };
+    const Board afterE4 = positionAfter("", {"e2e4"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        Session s;
+        const size_t from = s.mark();
+        s.send("position startpos moves e2e4");
+        s.send("go infinite");
+        s.until("info depth 1");
+        s.send(c.command);
+        const std::vector<std::string> beforeReady = s.sync();
+        const bool ended = std::any_of(beforeReady.begin(), beforeReady.end(),
+                                       [](const std::string& l) { return startsWith(l, "bestmove"); });
+        EXPECT_EQ(ended, c.endsSearch) << joined(beforeReady);
+        if (!ended) {
+            for (const std::string& l : s.process().readFor(Ms(200))) EXPECT_FALSE(startsWith(l, "bestmove")) << l;
+            s.send("stop");
+            s.until("bestmove");
+        }
+        // The search went on from its own copy of the position.
+        EXPECT_GE(checkSearch(s.searchSince(from), afterE4), 1);
+        // And the engine goes on: after "ucinewgame" from the start position.
+        const bool newGame = std::string(c.command) == "ucinewgame";
+        const Board next = newGame ? startPosition()
+                           : startsWith(c.command, "position fen") ? boardFromFen("8/8/8/4k3/8/8/8/4K3 w - - 0 1")
+                           : startsWith(c.command, "position")     ? startPosition()
+                                                                   : afterE4;
+        EXPECT_EQ(checkSearch(s.search("go depth 3"), next), 3);
+    }
+}
+
+// D9: the two threads' lines never interleave. The search prints its iterations while
+// the command thread answers a stream of "isready".
+TEST(EngineBlackbox, LinesStayWholeUnderConcurrentOutput) {
+    Session s;
+    s.send("go infinite");
+    int sent = 0;
+    std::vector<std::string> lines;
+    for (int round = 0; round < 300; ++round) {
+        std::string batch;
+        for (int i = 0; i < 10; ++i) batch += "isready\n";
+        ASSERT_TRUE(s.process().sendRaw(batch));
+        sent += 10;
+        while (auto l = s.process().readLine(Ms(0))) lines.push_back(*l);
+        std::this_thread::sleep_for(Ms(1));
+    }
+    s.send("stop");
+    const auto answered = [&] {
+        return std::count(lines.begin(), lines.end(), "readyok") == sent &&
+               std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return startsWith(l, "bestmove"); });
+    };
+    while (!answered()) {
+        const auto l = s.process().readLine(PROMPT);
+        ASSERT_TRUE(l) << "readyok " << std::count(lines.begin(), lines.end(), "readyok") << " of " << sent;
+        lines.push_back(*l);
+    }
+    std::vector<std::string> searchLines;
+    for (const std::string& l : lines)
+        if (l != "readyok") searchLines.push_back(l);
+    EXPECT_GE(checkSearch(searchLines, startPosition()), 1);
+    EXPECT_EQ(s.sync(), std::vector<std::string>{});
+}
+
+// "test": the headline, then the four board reports (diagram, side, incremental and
+// computed key, time, move count of a million generations, move counter, speed) of the
+// position after the first move list, the start position, the position after the second
+// list and the position after 1. e4.
+TEST(EngineBlackbox, TestCommandReports) {
+    const Board boards[4] = {
+        positionAfter("", words("c2c4 h7h6 g1f3 g7g6 e2e4 f7f6 f3h4 e7e6 h4g6 d7d6 g6h8 c7c6 d2d4 b7b6 b1c3 a7a6 "
+                                "d1h5")),
+        startPosition(),
+        positionAfter("", words("e2e4 h7h6 d2d4 g7g6 b1c3 f7f6 d1g4 e7e6 g4g6")),
+        boardFromFen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"),
+    };
+    Session s;
+    s.send("test with words after it");
+    EXPECT_EQ(s.line(), "teste -----------------------------");
+    const Ms slow{SANITIZED ? 600000 : 60000};
+    for (const Board& b : boards) {
+        std::vector<std::string> report = s.until("NPS:", slow);
+        ASSERT_EQ(report.size(), 25u) << joined(report);
+        EXPECT_EQ(report[0], std::string(34, '_'));
+        EXPECT_EQ(report[17], "    a   b   c   d   e   f   g   h ");
+        const auto value = [&](int i, const char* label) {
+            EXPECT_TRUE(startsWith(report[size_t(i)], label)) << report[size_t(i)];
+            return words(report[size_t(i)].substr(std::string(label).size())).at(0);
+        };
+        EXPECT_EQ(value(18, "sideToMove:"), std::to_string(int(b.sideToMove)));
+        EXPECT_EQ(value(19, "Key inc:"), std::to_string(b.getKey()));
+        EXPECT_EQ(value(20, "Key gen:"), std::to_string(b.getKey()));
+        value(21, "Time:");
+        EXPECT_EQ(value(22, "Perft:"), std::to_string(generateAll(b).count() * 1000000LL));
+        EXPECT_EQ(value(23, "MoveCounter:"), std::to_string(b.moveCounter));
+        value(24, "NPS:");
+    }
+    EXPECT_EQ(s.sync(), std::vector<std::string>{});
+}
+
+// Peak resident size: right after start-up the 64 MB table has not been touched yet;
+// after a 1024 MB table and a search only the pages the search wrote count. The figures
+// are printed for the record; only the start-up one has a (loose) bound.
+TEST(EngineBlackbox, ResidentMemory) {
+    Session s;
+    EXPECT_EQ(s.sync(), std::vector<std::string>{});
+    const long startKb = s.process().statusKb("VmHWM");
+    ASSERT_GT(startKb, 0);
+    std::printf("[ memory   ] peak RSS after start-up: %ld kB\n", startKb);
+    RecordProperty("startupPeakRssKb", std::to_string(startKb));
+    if (!SANITIZED) {
+        EXPECT_LT(startKb, (64 + 40) * 1024L);
+    }
+
+    if (SANITIZED) return;  // a shadowed gigabyte is not worth it
+    s.send("setoption name Hash value 1024");
+    EXPECT_EQ(s.sync(Ms(20000)), std::vector<std::string>{});
+    const long afterResizeKb = s.process().statusKb("VmHWM");
+    EXPECT_GE(checkSearch(s.search("go depth 8", Ms(60000)), startPosition()), 8);
+    const long afterSearchKb = s.process().statusKb("VmHWM");
+    std::printf("[ memory   ] peak RSS after Hash 1024: %ld kB, after go depth 8: %ld kB\n", afterResizeKb,
+                afterSearchKb);
+    RecordProperty("hash1024PeakRssKb", std::to_string(afterSearchKb));
+}
+
+}  // namespace

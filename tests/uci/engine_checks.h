@@ -1,0 +1,128 @@
+// Checks on the engine's output shared by the black-box tests and the stress run: the
+// shapes of the lines a search writes, and legality of moves against an in-process
+// board.
+#pragma once
+
+#include <chrono>
+#include <cstdlib>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../board/test_support.h"
+#include "board/board.h"
+#include "search/movelist.h"
+
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+#define TESSARYN_TESTS_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
+#define TESSARYN_TESTS_SANITIZED 1
+#endif
+#endif
+
+namespace engine_checks {
+
+using Ms = std::chrono::milliseconds;
+
+#ifdef TESSARYN_TESTS_SANITIZED
+constexpr bool SANITIZED = true;
+#else
+constexpr bool SANITIZED = false;
+#endif
+
+// Waits for things the engine should do at once (an answer, the end of a stopped
+// search, the exit after "quit"): generous, and more so under a sanitizer.
+constexpr Ms PROMPT{SANITIZED ? 10000 : 3000};
+
+// The engine binary under test: the one of the same build as the tests, or the one
+// that TESSARYN_ENGINE names.
+inline std::string enginePath() {
+    const char* other = std::getenv("TESSARYN_ENGINE");
+    return other && *other ? other : TESSARYN_ENGINE_PATH;
+}
+
+inline bool startsWith(const std::string& s, const std::string& prefix) {
+    return s.compare(0, prefix.size(), prefix) == 0;
+}
+
+inline std::vector<std::string> words(const std::string& s) {
+    std::istringstream in(s);
+    std::vector<std::string> out;
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
+// The legal moves of the side to move, in coordinate notation.
+inline std::vector<std::string> legalMoves(const Board& position) {
+    Board b = position;
+    MoveIterator it = generateAll(b);
+    std::vector<std::string> legal;
+    const Color mover = b.sideToMove;
+    for (int i = 0; i < it.count(); ++i) {
+        MoveBackup backup;
+        b.doMove(it[i], backup);
+        if (!b.isAttacked(mover, KING)) legal.push_back(it[i].toString());
+        b.undoMove(backup);
+    }
+    return legal;
+}
+
+inline bool isLegal(const Board& position, const std::string& move) {
+    for (const std::string& m : legalMoves(position))
+        if (m == move) return true;
+    return false;
+}
+
+// Plays `move` (legal in `b`) on `b`.
+inline void play(Board& b, const std::string& move) {
+    MoveIterator it = generateAll(b);
+    for (int i = 0; i < it.count(); ++i)
+        if (it[i].toString() == move) {
+            MoveBackup backup;
+            b.doMove(it[i], backup);
+            return;
+        }
+}
+
+// Whether every move of `line` is legal in the position the moves before it lead to.
+inline bool isLegalLine(const Board& position, const std::vector<std::string>& line) {
+    Board b = position;
+    for (const std::string& m : line) {
+        if (!isLegal(b, m)) return false;
+        play(b, m);
+    }
+    return true;
+}
+
+// The moves after "pv" in a second info line.
+inline std::vector<std::string> pvOf(const std::string& infoLine) {
+    const size_t at = infoLine.find(" pv");
+    if (at == std::string::npos) return {};
+    return words(infoLine.substr(at + 3));
+}
+
+// Whether `line` has the shape of one of the lines a search writes (each written whole:
+// a line made of two fragments matches none of them).
+inline bool isSearchLine(const std::string& line) {
+    static const std::regex shapes(
+        "info depth \\d+"
+        "|info depth \\d+ score (cp|mate) -?\\d+ time \\d+ nodes \\d+ nps \\d+ pv( [a-h][1-8][a-h][1-8][qrbn]?)*"
+        "|info nodes \\d+ time \\d+ nps \\d+ hashfull \\d+"
+        "|info currmove [a-h][1-8][a-h][1-8][qrbn]? currmovenumber \\d+"
+        "|bestmove ([a-h][1-8][a-h][1-8][qrbn]?|\\(none\\))");
+    return std::regex_match(line, shapes);
+}
+
+inline bool isSecondInfoLine(const std::string& line) {
+    return startsWith(line, "info depth ") && line.find(" score ") != std::string::npos;
+}
+
+// The depth of an "info depth N" line, or -1.
+inline int depthOf(const std::string& line) {
+    if (!startsWith(line, "info depth ")) return -1;
+    return std::atoi(line.c_str() + 11);
+}
+
+}  // namespace engine_checks
