@@ -25,6 +25,10 @@ export class Timeout extends Error {
 // Every process started here, so an interrupted run can kill them all.
 export const liveEngines = new Set();
 
+// Called with the pid of each process started and ended here; a game
+// worker thread tells the main thread, which kills them on an interrupt.
+export const processHooks = { started: null, ended: null };
+
 export class Engine {
   // label names the engine in the dialogue ("A" or "B"); t0 is the
   // nowMs() that dialogue times count from.
@@ -46,11 +50,13 @@ export class Engine {
   start() {
     this.proc = spawn(this.path, this.args, { stdio: ['pipe', 'pipe', 'pipe'] });
     liveEngines.add(this);
+    if (this.proc.pid && processHooks.started) processHooks.started(this.proc.pid);
     this.exited = new Promise((resolve) => {
       const done = (code, signal) => {
         if (this.exit) return;
         this.exit = { code, signal, t: nowMs() };
         liveEngines.delete(this);
+        if (this.proc.pid && processHooks.ended) processHooks.ended(this.proc.pid);
         this.note(`process ended: ${this.exitText()}`);
         const err = new EngineExit(this);
         for (const w of this.waiters.splice(0)) w.reject(err);

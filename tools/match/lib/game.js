@@ -2,8 +2,10 @@
 // on the engines marked `checked`.
 
 import { Chess } from 'chess.js';
+import { readFileSync, readdirSync } from 'node:fs';
+import { monitorEventLoopDelay } from 'node:perf_hooks';
 import { Engine, EngineExit, Timeout, nowMs } from './engine.js';
-import { parseInfo, checkInfoMoves, playUci, STRICT_TOKENS, UCI_TOKENS } from './info.js';
+import { parseInfo, checkInfoMoves, playUci, MoveChecker, STRICT_TOKENS, UCI_TOKENS } from './info.js';
 
 // Kinds of fault, in the order the summary shows them.
 export const FAULT_KINDS = Object.freeze({
@@ -22,40 +24,31 @@ const DETAIL_LIMIT = 25;
 
 const PIECE_VALUE = { p: 1, n: 3, b: 3, r: 5, q: 9, k: 0 };
 
-// Runs queued checks one per turn of the event loop. The legality of pv
-// moves is checked here, off the path that reads and stamps engine output,
-// so that no engine's clock waits behind another line's checks.
-class CheckQueue {
-  constructor() {
-    this.queue = [];
-    this.running = false;
-    this.waiting = [];
-  }
+// The event loop's delay is sampled every LOOP_RESOLUTION ms; a sample is
+// the time between two ticks, so an idle loop shows about this much.
+const LOOP_RESOLUTION = 1;
 
-  push(fn) {
-    this.queue.push(fn);
-    if (!this.running) {
-      this.running = true;
-      setImmediate(() => this.step());
+// CPU time and time spent waiting for a CPU (run queue) of a process, all
+// its threads added up, in ms, from Linux's /proc/PID/task/*/schedstat; null
+// where that cannot be read. Tells an engine that was slow from one that the
+// machine did not run.
+export function schedStat(pid) {
+  if (!pid) return null;
+  try {
+    let cpu = 0;
+    let wait = 0;
+    for (const task of readdirSync(`/proc/${pid}/task`)) {
+      try {
+        const [run, queued] = readFileSync(`/proc/${pid}/task/${task}/schedstat`, 'utf8').split(' ');
+        cpu += Number(run);
+        wait += Number(queued);
+      } catch {
+        // a thread that ended between the two reads
+      }
     }
-  }
-
-  step() {
-    const fn = this.queue.shift();
-    try {
-      fn();
-    } catch (e) {
-      console.error(`match: internal error in a check: ${e.stack}`);
-    }
-    if (this.queue.length) setImmediate(() => this.step());
-    else {
-      this.running = false;
-      for (const r of this.waiting.splice(0)) r();
-    }
-  }
-
-  idle() {
-    return this.running ? new Promise((r) => this.waiting.push(r)) : Promise.resolve();
+    return { cpu: cpu / 1e6, wait: wait / 1e6 };
+  } catch {
+    return null;
   }
 }
 
@@ -137,7 +130,13 @@ export async function playGame(ctx) {
   const players = [white, black];
   const byColor = { w: white, b: black };
 
-  const checks = new CheckQueue();
+  // Delay of this thread's event loop, for each search (reset at each go)
+  // and for the whole game.
+  const loop = monitorEventLoopDelay({ resolution: LOOP_RESOLUTION });
+  const gameLoop = monitorEventLoopDelay({ resolution: LOOP_RESOLUTION });
+  loop.enable();
+  gameLoop.enable();
+  const timing = { searches: 0, lagMax: 0, lagged: 0, waitMax: 0, minMarginA: Infinity };
   const fault = (p, kind, text, ply = uciMoves.length) => {
     const key = `${p.checked}:${kind}`;
     counts[key] = (counts[key] || 0) + 1;
@@ -170,22 +169,35 @@ export async function playGame(ctx) {
     }
   };
 
+  // One info line: its text, then (during a search) its moves on the
+  // searched position; s is the search or null.
+  const infoLine = (p, s, line, ply) => {
+    const { fields, errors } = parseInfo(line, p.checked ? p.tokens : UCI_TOKENS);
+    if (p.checked) {
+      if (errors.length) fault(p, 'info', `"${line}": ${errors.join('; ')}`, ply);
+      else if (s && (fields.pv?.length || fields.refutation?.length || fields.currmove)) {
+        s.checker ??= new MoveChecker(s.fen, Chess);
+        const bad = checkInfoMoves(fields, s.fen, Chess, s.checker);
+        if (bad.length) fault(p, 'info', `"${line}": ${bad.join('; ')}`, ply);
+      }
+    }
+    if (s && fields.score) s.last = { score: fields.score, depth: fields.depth ?? s.last?.depth };
+    else if (s && fields.depth !== undefined && s.last) s.last.depth = Math.max(s.last.depth ?? 0, fields.depth);
+  };
+
+  // The info lines of a search are only kept while it runs (the line is
+  // already in the dialogue with its arrival time) and read here once
+  // bestmove has been timed, while no clock runs.
+  const flushInfo = (p, s) => {
+    const lines = s.pending.splice(0);
+    for (const line of lines) infoLine(p, s, line, s.ply);
+  };
+
   const onLine = (p) => (line) => {
     const s = p.search;
     if (line.startsWith('info')) {
-      const { fields, errors } = parseInfo(line, p.checked ? p.tokens : UCI_TOKENS);
-      if (p.checked) {
-        const ply = uciMoves.length;
-        if (errors.length) fault(p, 'info', `"${line}": ${errors.join('; ')}`, ply);
-        else if (s && (fields.pv?.length || fields.refutation?.length || fields.currmove)) {
-          checks.push(() => {
-            const bad = checkInfoMoves(fields, s.fen, Chess, s.cache);
-            if (bad.length) fault(p, 'info', `"${line}": ${bad.join('; ')}`, ply);
-          });
-        }
-      }
-      if (s && fields.score) s.last = { score: fields.score, depth: fields.depth ?? s.last?.depth };
-      else if (s && fields.depth !== undefined && s.last) s.last.depth = Math.max(s.last.depth ?? 0, fields.depth);
+      if (s) s.pending.push(line);
+      else infoLine(p, null, line, uciMoves.length);
       return;
     }
     if (!p.checked || line.trim() === '') return;
@@ -232,6 +244,9 @@ export async function playGame(ctx) {
 
   try {
     for (const p of players) p.engine.start();
+    for (const p of players) {
+      p.engine.note(`game start at monotonic ${t0.toFixed(3)} ms, ${startedAt.toISOString()}; pid ${p.engine.proc.pid}`);
+    }
     // Both set up at once; the first failure decides.
     const setups = players.map((p) => setUp(p));
     const settled = await Promise.allSettled(setups);
@@ -260,9 +275,11 @@ export async function playGame(ctx) {
 
       const inc = cfg.tc.incMs;
       const clk = (ms) => Math.max(0, Math.floor(ms));
-      const s = { fen: chess.fen(), cache: new Map(), last: null };
+      const s = { fen: chess.fen(), ply: uciMoves.length, pending: [], checker: null, last: null };
       mover.search = s;
       const budget = mover.clock;
+      const schedBefore = schedStat(e.proc.pid);
+      loop.reset();
       const start = nowMs();
       e.send(`go wtime ${clk(white.clock)} btime ${clk(black.clock)} winc ${inc} binc ${inc}`);
 
@@ -289,6 +306,7 @@ export async function playGame(ctx) {
       try {
         bm = await e.waitLine((l) => /^bestmove(\s|$)/.test(l), budget + cfg.marginMs + cfg.hangMs, 'bestmove');
       } catch (err) {
+        flushInfo(mover, s);
         if (err instanceof Timeout) {
           fault(mover, 'hang', `no bestmove within ${Math.round(budget)} ms clock + ${cfg.hangMs} ms`);
           e.kill();
@@ -300,14 +318,33 @@ export async function playGame(ctx) {
         mover.search = null;
       }
       const elapsed = bm.t - start;
-      await ready(mover, 'after bestmove');
+      // What else held this search up: the harness's own loop (its delay
+      // beyond the sampling tick) and the machine (the engine's wait for a CPU).
+      const lag = Math.max(0, loop.max / 1e6 - LOOP_RESOLUTION);
+      const schedAfter = schedStat(e.proc.pid);
+      const sched = schedBefore && schedAfter
+        ? { cpu: schedAfter.cpu - schedBefore.cpu, wait: schedAfter.wait - schedBefore.wait } : null;
+      const context = `harness loop delay up to ${lag.toFixed(1)} ms` +
+        (sched ? `; engine on a CPU ${sched.cpu.toFixed(1)} ms, waiting for one ${sched.wait.toFixed(1)} ms` : '');
+      if (mover.checked) {
+        timing.searches++;
+        timing.lagMax = Math.max(timing.lagMax, lag);
+        if (lag > 5) timing.lagged++;
+        if (sched) timing.waitMax = Math.max(timing.waitMax, sched.wait);
+      }
+      if (mover.label === 'A') timing.minMarginA = Math.min(timing.minMarginA, budget - elapsed);
+      try {
+        await ready(mover, 'after bestmove');
+      } finally {
+        flushInfo(mover, s);
+      }
       mover.moveCount++;
 
       const toks = bm.line.trim().split(/\s+/);
       const fenBefore = chess.fen();
       const legal = toks[1] !== undefined && playUci(chess, toks[1]);
       const late = elapsed > budget + cfg.marginMs;
-      if (late) fault(mover, 'forfeit', `bestmove after ${elapsed.toFixed(1)} ms with ${budget.toFixed(1)} ms on the clock`);
+      if (late) fault(mover, 'forfeit', `bestmove after ${elapsed.toFixed(1)} ms with ${budget.toFixed(1)} ms on the clock (${context})`);
       if (!legal) fault(mover, 'illegal', `"${bm.line}" in ${fenBefore}`);
       if (late) {
         if (legal) chess.undo();
@@ -340,7 +377,8 @@ export async function playGame(ctx) {
     finish(lossFor(err.player.color), err.message, err.termination);
   }
 
-  await checks.idle();
+  loop.disable();
+  gameLoop.disable();
   // Quit both; a checked engine must end with status 0 in time.
   await Promise.all(players.map(async (p) => {
     if (!p.engine.proc || p.engine.exit) return;
@@ -387,6 +425,12 @@ export async function playGame(ctx) {
     plies: uciMoves.length,
     faults,
     counts,
+    timing: {
+      ...timing,
+      minMarginA: Number.isFinite(timing.minMarginA) ? timing.minMarginA : null,
+      loopMax: Math.max(0, gameLoop.max / 1e6 - LOOP_RESOLUTION),
+      loopP99: Math.max(0, gameLoop.percentile(99) / 1e6 - LOOP_RESOLUTION),
+    },
     seconds: (nowMs() - t0) / 1000,
     pgn: wrapPgn(chess.pgn()),
     dialogues: players

@@ -145,29 +145,91 @@ export function playUci(board, lan) {
   return true;
 }
 
+// 0x88 index of a square name, as chess.js numbers squares inside.
+function ox88(sq) {
+  return (sq.charCodeAt(0) - 97) + (56 - sq.charCodeAt(1)) * 16;
+}
+
+// Whether a chess.js board offers the internal move generator, make and
+// unmake used by fastPlay (chess.js 1.x, pinned in package.json).
+export function hasFastPath(board) {
+  return typeof board._moves === 'function' && typeof board._makeMove === 'function' && typeof board._undoMove === 'function';
+}
+
+// playUci without the cost of chess.js's move(): that builds a SAN and two
+// FENs per move (several move generations), and undo() as much again. This
+// generates the legal moves of the one origin square and makes the move;
+// undo it with fastUndo. It agrees with playUci (see the tests), but leaves
+// chess.js's repetition counts alone, so use it only on boards that check
+// lines, never on the game's own board.
+export function fastPlay(board, lan) {
+  if (!isMoveToken(lan)) return false;
+  const to = ox88(lan.slice(2, 4));
+  const promo = lan[4];
+  for (const m of board._moves({ legal: true, square: lan.slice(0, 2) })) {
+    if (m.to === to && m.promotion === promo) {
+      board._makeMove(m);
+      return true;
+    }
+  }
+  return false;
+}
+
+export function fastUndo(board) {
+  board._undoMove();
+}
+
+// Checks the moves of a search's info lines on one chess.js board kept at
+// the end of the last line checked: a new line undoes back to the moves it
+// shares with that one and plays only the rest, so successive lines of a
+// search (which mostly share their first moves) cost a few moves each and
+// no board is built from a FEN after the first.
+export class MoveChecker {
+  constructor(fen, ChessClass) {
+    this.root = fen ? new ChessClass(fen) : new ChessClass();
+    this.board = fen ? new ChessClass(fen) : new ChessClass();
+    const fast = hasFastPath(this.board);
+    this.playMove = fast ? fastPlay : playUci;
+    this.undoMove = fast ? fastUndo : (b) => b.undo();
+    this.line = []; // the moves played on this.board, all legal
+  }
+
+  // Returns the index of the first illegal move of `moves`, or -1.
+  play(moves) {
+    let c = 0;
+    while (c < this.line.length && c < moves.length && this.line[c] === moves[c]) c++;
+    while (this.line.length > c) {
+      this.undoMove(this.board);
+      this.line.pop();
+    }
+    for (let k = c; k < moves.length; k++) {
+      if (!this.playMove(this.board, moves[k])) return k;
+      this.line.push(moves[k]);
+    }
+    return -1;
+  }
+
+  isLegal(move) {
+    if (!this.playMove(this.root, move)) return false;
+    this.undoMove(this.root);
+    return true;
+  }
+}
+
 // Plays the pv (and the refutation, and checks currmove) of parsed fields
 // from the position `fen`. Returns a list of problems, empty when every move
-// is legal where it is played. `cache` (one Map per search) remembers the
-// positions after pv prefixes already played, since successive lines of a
-// search mostly share their first moves.
-export function checkInfoMoves(fields, fen, ChessClass, cache = new Map()) {
+// is legal where it is played. Pass one MoveChecker per search as `checker`
+// so that its lines share the work.
+export function checkInfoMoves(fields, fen, ChessClass, checker = new MoveChecker(fen, ChessClass)) {
   const errors = [];
-  if (fields.currmove !== undefined && !playUci(new ChessClass(fen), fields.currmove)) {
+  if (fields.currmove !== undefined && !checker.isLegal(fields.currmove)) {
     errors.push(`currmove ${fields.currmove} is not legal`);
   }
   for (const key of ['pv', 'refutation']) {
     const moves = fields[key];
     if (!moves || moves.length === 0) continue;
-    let k = moves.length;
-    while (k > 0 && !cache.has(moves.slice(0, k).join(' '))) k--;
-    const board = new ChessClass(k > 0 ? cache.get(moves.slice(0, k).join(' ')) : fen);
-    for (; k < moves.length; k++) {
-      if (!playUci(board, moves[k])) {
-        errors.push(`${key} move ${k + 1} (${moves[k]}) is not legal`);
-        break;
-      }
-      cache.set(moves.slice(0, k + 1).join(' '), board.fen());
-    }
+    const k = checker.play(moves);
+    if (k >= 0) errors.push(`${key} move ${k + 1} (${moves[k]}) is not legal`);
   }
   return errors;
 }

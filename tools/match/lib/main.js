@@ -9,6 +9,11 @@ import { playGame, dialogueText, FAULT_KINDS } from './game.js';
 import { parseOpenings } from './openings.js';
 import { eloStats, formatElo } from './elo.js';
 import { liveEngines, nowMs } from './engine.js';
+import { makeRng } from './rng.js';
+import { Worker } from 'node:worker_threads';
+import { monitorEventLoopDelay } from 'node:perf_hooks';
+
+export { makeRng };
 
 const HERE = dirname(dirname(fileURLToPath(import.meta.url)));
 const REPO = resolve(HERE, '..', '..');
@@ -41,6 +46,9 @@ const USAGE = `usage: node tools/match/match.js [options]
   --shuffle            play the openings in a random order
   --seed N             random seed (default from the clock)
   --log-all            write every game's dialogue, not only failed games
+  --in-process         play the games on the main thread rather than one worker
+                       thread each (to debug the harness; the games' clocks
+                       then share one event loop)
   --help`;
 
 export function parseTc(text) {
@@ -116,6 +124,7 @@ export function buildConfig(argv) {
       shuffle: { type: 'boolean', default: false },
       seed: { type: 'string' },
       'log-all': { type: 'boolean', default: false },
+      'in-process': { type: 'boolean', default: false },
       help: { type: 'boolean', default: false },
     },
     strict: true,
@@ -162,21 +171,10 @@ export function buildConfig(argv) {
     shuffle: o.shuffle,
     seed,
     logAll: o['log-all'],
+    inProcess: o['in-process'],
     out: o.out ? resolve(o.out) : join(HERE, 'out', stamp),
     players: { A, B },
     event: 'Tessaryn match',
-  };
-}
-
-// Small seeded generator (mulberry32) so a run can be repeated.
-export function makeRng(seed) {
-  let a = seed >>> 0;
-  return () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
   };
 }
 
@@ -202,6 +200,20 @@ function failureReport(g, cfg) {
   for (const d of g.dialogues) lines.push('', dialogueText(d));
   lines.push('');
   return lines.join('\n');
+}
+
+// The harness's own delays and the machine's, over the games' timing records.
+function timingSummary(results) {
+  const t = { searches: 0, lagged: 0, lagMax: 0, waitMax: 0, loopMax: 0, loopP99: 0, minMarginA: null };
+  for (const g of results) {
+    const x = g.timing;
+    if (!x) continue;
+    t.searches += x.searches;
+    t.lagged += x.lagged;
+    for (const k of ['lagMax', 'waitMax', 'loopMax', 'loopP99']) t[k] = Math.max(t[k], x[k]);
+    if (x.minMarginA !== null) t.minMarginA = t.minMarginA === null ? x.minMarginA : Math.min(t.minMarginA, x.minMarginA);
+  }
+  return t;
 }
 
 export function summarize(results, cfg, wallSeconds) {
@@ -231,6 +243,12 @@ export function summarize(results, cfg, wallSeconds) {
     `Game length in plies: ${lengthStats(results.map((g) => g.plies))}`,
     `Checks on A${cfg.players.B.checked ? ' and B' : ''}: ${Object.entries(FAULT_KINDS).map(([k, t]) => `${t} ${checked[k]}`).join(', ')}`,
   ];
+  const t = timingSummary(results);
+  text.push(`Harness: loop delay during A's searches ${t.lagMax.toFixed(1)} ms at most, over 5 ms in ${t.lagged} of ${t.searches}` +
+    ` searches; games' loop delay p99 ${t.loopP99.toFixed(1)} ms (worst game), max ${t.loopMax.toFixed(1)} ms` +
+    (cfg.mainLoop ? `; main thread max ${cfg.mainLoop.max.toFixed(1)} ms` : ''));
+  text.push(`Machine: longest wait for a CPU by a checked engine in one search ${t.waitMax.toFixed(1)} ms; ` +
+    `A's least time left on its clock after a move ${t.minMarginA === null ? 'n/a' : `${t.minMarginA.toFixed(1)} ms`}`);
   const oppTotal = Object.values(opponent).reduce((a, b) => a + b, 0);
   if (oppTotal) {
     text.push(`Opponent problems (not checked): ${Object.entries(FAULT_KINDS).filter(([k]) => opponent[k]).map(([k, t]) => `${t} ${opponent[k]}`).join(', ')}`);
@@ -239,7 +257,7 @@ export function summarize(results, cfg, wallSeconds) {
   text.push(violations ? `RESULT: FAIL, ${violations} violation(s); see ${join(cfg.out, 'failures')}` : 'RESULT: PASS');
   return {
     text: text.join('\n'),
-    json: { wins: w, draws: d, losses: l, ...elo, reasons, checks: checked, opponentProblems: opponent, violations, wallSeconds },
+    json: { wins: w, draws: d, losses: l, ...elo, reasons, checks: checked, opponentProblems: opponent, violations, wallSeconds, timing: { ...t, mainLoop: cfg.mainLoop ?? null } },
     violations,
   };
 }
@@ -257,27 +275,40 @@ export async function runMatch(cfg, log = (s) => console.log(s)) {
     }
   }
   const t0 = nowMs();
+  const mainLoop = monitorEventLoopDelay({ resolution: 10 });
+  mainLoop.enable();
   const results = [];
   let next = 0;
   const worker = async () => {
-    while (next < cfg.games) {
-      const index = next++;
-      const opening = cfg.openings[order[Math.floor(index / 2) % order.length]];
-      const g = await playGame({ index, opening, aIsWhite: index % 2 === 0, cfg, rng: makeRng(cfg.seed + index * 7919) });
-      results.push(g);
-      appendFileSync(pgnFile, g.pgn + '\n\n');
-      const bad = g.faults.filter((f) => f.checked).length;
-      if (g.faults.length || cfg.logAll) {
-        const dir = join(cfg.out, g.faults.length ? 'failures' : 'dialogues');
-        mkdirSync(dir, { recursive: true });
-        writeFileSync(join(dir, `game-${String(index + 1).padStart(3, '0')}.txt`), failureReport(g, cfg));
+    const play = cfg.inProcess ? inProcessPlayer(cfg) : workerPlayer(cfg);
+    try {
+      while (next < cfg.games) {
+        const index = next++;
+        const opening = cfg.openings[order[Math.floor(index / 2) % order.length]];
+        const g = await play({ index, opening, aIsWhite: index % 2 === 0, seed: cfg.seed + index * 7919 });
+        done(g);
       }
-      g.dialogues = null; // written out above; a long run need not hold them
-      log(`Game ${index + 1}/${cfg.games} (A ${g.aIsWhite ? 'white' : 'black'}, ${g.opening.name || 'custom'}): ` +
-        `${g.result} ${g.reason}, ${g.plies} plies, ${g.seconds.toFixed(1)} s${bad ? `, ${bad} VIOLATION(S)` : ''}`);
+    } finally {
+      await play.close();
     }
   };
+  const done = (g) => {
+    const index = g.index;
+    results.push(g);
+    appendFileSync(pgnFile, g.pgn + '\n\n');
+    const bad = g.faults.filter((f) => f.checked).length;
+    if (g.faults.length || cfg.logAll) {
+      const dir = join(cfg.out, g.faults.length ? 'failures' : 'dialogues');
+      mkdirSync(dir, { recursive: true });
+      writeFileSync(join(dir, `game-${String(index + 1).padStart(3, '0')}.txt`), failureReport(g, cfg));
+    }
+    g.dialogues = null; // written out above; a long run need not hold them
+    log(`Game ${index + 1}/${cfg.games} (A ${g.aIsWhite ? 'white' : 'black'}, ${g.opening.name || 'custom'}): ` +
+      `${g.result} ${g.reason}, ${g.plies} plies, ${g.seconds.toFixed(1)} s${bad ? `, ${bad} VIOLATION(S)` : ''}`);
+  };
   await Promise.all(Array.from({ length: Math.min(cfg.concurrency, cfg.games) }, worker));
+  mainLoop.disable();
+  cfg.mainLoop = { max: Math.max(0, mainLoop.max / 1e6 - 10), p99: Math.max(0, mainLoop.percentile(99) / 1e6 - 10) };
   results.sort((x, y) => x.index - y.index);
   const summary = summarize(results, cfg, (nowMs() - t0) / 1000);
   writeFileSync(join(cfg.out, 'summary.txt'), summary.text + '\n');
@@ -286,6 +317,53 @@ export async function runMatch(cfg, log = (s) => console.log(s)) {
     games: results.map((g) => ({ index: g.index + 1, opening: g.opening.name, aWhite: g.aIsWhite, result: g.result, reason: g.reason, plies: g.plies, faults: g.faults })),
   }, null, 2) + '\n');
   return summary;
+}
+
+// Engine processes started by worker threads, by pid, so an interrupt can
+// end them.
+const workerPids = new Set();
+
+// Plays games on the main thread.
+function inProcessPlayer(cfg) {
+  const play = (job) => playGame({ ...job, cfg, rng: makeRng(job.seed) });
+  play.close = async () => {};
+  return play;
+}
+
+// Plays games, one at a time, on a worker thread of its own.
+function workerPlayer(cfg) {
+  const w = new Worker(new URL('./worker.js', import.meta.url), { workerData: { cfg } });
+  let pending = null;
+  let dead = null;
+  const fail = (err) => {
+    dead ??= err;
+    if (pending) pending.reject(err);
+    pending = null;
+  };
+  w.on('message', (m) => {
+    if (m.type === 'started') workerPids.add(m.pid);
+    else if (m.type === 'ended') workerPids.delete(m.pid);
+    else if (m.type === 'result') {
+      const p = pending;
+      pending = null;
+      p.resolve(m.game);
+    } else if (m.type === 'error') fail(new Error(`internal error in a game: ${m.stack}`));
+  });
+  w.on('error', fail);
+  w.on('exit', (code) => fail(new Error(`game worker ended with status ${code}`)));
+  const play = (job) => new Promise((resolve, reject) => {
+    if (dead) {
+      reject(dead);
+      return;
+    }
+    pending = { resolve, reject };
+    w.postMessage(job);
+  });
+  play.close = async () => {
+    dead ??= new Error('game worker closed');
+    await w.terminate();
+  };
+  return play;
 }
 
 export async function main(argv) {
@@ -303,6 +381,13 @@ export async function main(argv) {
   }
   const stopAll = () => {
     for (const e of liveEngines) e.kill();
+    for (const pid of workerPids) {
+      try {
+        process.kill(pid, 'SIGKILL');
+      } catch {
+        // already gone
+      }
+    }
     process.exit(130);
   };
   process.on('SIGINT', stopAll);

@@ -2,7 +2,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { Chess } from 'chess.js';
-import { parseInfo, checkInfoMoves, STRICT_TOKENS, UCI_TOKENS } from '../lib/info.js';
+import { parseInfo, checkInfoMoves, MoveChecker, STRICT_TOKENS, UCI_TOKENS } from '../lib/info.js';
 
 const STOCKFISH_LINE =
   'info depth 12 seldepth 15 multipv 1 score cp 31 upperbound nodes 52114 nps 651425 hashfull 21 tbhits 0 time 80 pv e2e4 e7e5';
@@ -67,9 +67,68 @@ test('pv and currmove moves must be legal where they are played', () => {
 });
 
 test('a pv that extends a checked one is still checked past the shared moves', () => {
-  const cache = new Map();
-  const check = (line) => checkInfoMoves(parseInfo(line).fields, START, Chess, cache);
+  const checker = new MoveChecker(START, Chess);
+  const check = (line) => checkInfoMoves(parseInfo(line).fields, START, Chess, checker);
   assert.deepEqual(check('info pv e2e4 e7e5 g1f3'), []);
   assert.match(check('info pv e2e4 e7e5 g1f3 g1f3').join(), /pv move 4/);
   assert.match(check('info pv e2e4 e7e5 e7e5').join(), /pv move 3/);
+  // After lines that failed, a shorter, a different and a longer line.
+  assert.deepEqual(check('info pv e2e4'), []);
+  assert.deepEqual(check('info pv d2d4 d7d5'), []);
+  assert.match(check('info pv d2d4 d7d5 e2e4 e2e4').join(), /pv move 4/);
+  assert.deepEqual(check('info pv d2d4 d7d5 c2c4 e7e6 b1c3'), []);
+  assert.match(check('info currmove e2e5').join(), /currmove e2e5/);
+  assert.deepEqual(check('info currmove e2e4 pv e2e4 e7e5'), []);
+});
+
+test('the fast move path agrees with chess.js move() on every move token of many positions', async () => {
+  const { fastPlay, fastUndo, playUci } = await import('../lib/info.js');
+  // Random games from positions with castling, en passant and promotions near.
+  const starts = [
+    START,
+    'r3k2r/pPppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1',
+    'rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8',
+    '8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1',
+    'r1bqkbnr/pppp1ppp/2n5/3Pp3/8/8/PPP1PPPP/RNBQKBNR w KQkq e6 0 3',
+  ];
+  let seed = 12345;
+  const rnd = (n) => {
+    seed = (seed * 1103515245 + 12345) % 2147483648;
+    return seed % n;
+  };
+  const files = 'abcdefgh';
+  const tokens = [];
+  for (const f of files) for (let r = 1; r <= 8; r++) tokens.push(f + r);
+  let compared = 0;
+  for (const fen of starts) {
+    const game = new Chess(fen);
+    for (let ply = 0; ply < 60 && !game.isGameOver(); ply++) {
+      const here = game.fen();
+      const slow = new Chess(here);
+      const fast = new Chess(here);
+      const legal = game.moves({ verbose: true }).map((m) => m.lan);
+      // Every legal move, every move with a wrong or missing promotion
+      // letter, and a spread of other squares.
+      const cands = new Set(legal);
+      for (const l of legal) {
+        cands.add(l.slice(0, 4));
+        for (const p of 'qrbn') cands.add(l.slice(0, 4) + p);
+      }
+      for (let k = 0; k < 40; k++) cands.add(tokens[rnd(64)] + tokens[rnd(64)]);
+      for (const c of cands) {
+        const a = playUci(slow, c);
+        if (a) slow.undo();
+        const b = fastPlay(fast, c);
+        if (b) {
+          assert.equal(fast.fen(), new Chess(here).move({ from: c.slice(0, 2), to: c.slice(2, 4), promotion: c[4] }).after, c);
+          fastUndo(fast);
+          assert.equal(fast.fen(), here);
+        }
+        assert.equal(b, a, `${c} in ${here}`);
+        compared++;
+      }
+      game.move(legal[rnd(legal.length)]);
+    }
+  }
+  assert.ok(compared > 5000, `${compared} comparisons`);
 });
