@@ -103,6 +103,7 @@ void SearchAgent::startSearch() {
     searchThread = std::thread([this, limits, table, position = board]() mutable {
         SimplePVSearch search(&position);
         search.searching = &searchInProgress;
+        search.abandon = &abandonSearch;
         search.table = table;
         switch (limits.mode) {
             case FIXED_DEPTH: search.depthLimit = limits.depth; break;
@@ -121,6 +122,8 @@ void SearchAgent::startSearch() {
 void SearchAgent::stopSearch() { searchInProgress = false; }
 
 void SearchAgent::stopAndWait() {
+    abandonSearch = true;
     searchInProgress = false;
     if (searchThread.joinable()) searchThread.join();
+    abandonSearch = false;
 }

@@ -131,7 +131,8 @@ int SimplePVSearch::iterativeDeepening(Board& b) {
             for (int k = 1; k <= 10 && stable; ++k) stable = rootValues[(d - 1 - k) & 127] == v;
             if (stable) break;
         }
-        if (d > 1 && stopRequested()) break;
+        // The first iteration is cut only when the search is abandoned.
+        if (d == 1 ? stopped : stopRequested()) break;
         best = pv.moves[0];
         total += currentTimeMs() - t0;
         if (printInfo) {
@@ -144,6 +145,17 @@ int SimplePVSearch::iterativeDeepening(Board& b) {
                    legalPrefix(b, pv));
             output("info nodes " + n + " time " + t + " nps " + nps + " hashfull " +
                    StringUtil::toString(table ? table->hashFull() : 1));
+        }
+    }
+
+    // A first iteration abandoned by "quit" or a new game still answers with a legal
+    // move: the first one in generation order.
+    if (best.from == NO_SQUARE && rootHasMove) {
+        for (int i = 0; i < rootMoves.count(); ++i) {
+            if (isLegalMove(b, rootMoves[i])) {
+                best = rootMoves[i];
+                break;
+            }
         }
     }
 

@@ -25,6 +25,9 @@ public:
     // Environment: the searching flag that "stop" clears, the table in use (may be
     // null), and where output lines go.
     std::atomic<bool>* searching = &ownFlag;
+    // Set when the engine quits or the position is abandoned: ends the search at once,
+    // its first iteration included.
+    std::atomic<bool>* abandon = &ownAbandon;
     TranspositionTable* table = nullptr;
     void (*output)(const std::string&);
 
@@ -65,11 +68,17 @@ private:
     // few hundred calls; once it says stop it keeps saying so.
     bool stopRequested() {
         if (stopped) return true;
-        if (ignoreStops) return false;
+#ifdef TESSARYN_SEARCH_NODE_LIMIT
+        // Fuzzing builds only: a node budget that ends every search, its first
+        // iteration included, so that no input can keep the fuzzer busy for minutes.
+        if (nodes > TESSARYN_SEARCH_NODE_LIMIT) return stopped = true;
+#endif
+        if (ignoreStops) return abandon->load(std::memory_order_relaxed) && (stopped = true);
         return shouldStop(searching->load(std::memory_order_relaxed));
     }
 
     std::atomic<bool> ownFlag{true};
+    std::atomic<bool> ownAbandon{false};
     bool stopped = false;
     bool ignoreStops = false;  // the first iteration always completes
     int pollCountdown = 0;
