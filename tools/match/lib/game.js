@@ -223,6 +223,7 @@ export async function playGame(ctx) {
     }
     e.onLine = onLine(p);
     for (const [name, value] of p.conf.options) {
+      if (!e.options.has(name) && p.conf.ifOffered?.includes(name)) continue;
       if (!e.options.has(name)) e.note(`warning: option "${name}" is not advertised`);
       e.send(value === null ? `setoption name ${name}` : `setoption name ${name} value ${value}`);
     }

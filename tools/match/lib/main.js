@@ -30,7 +30,8 @@ const USAGE = `usage: node tools/match/match.js [options]
   --adj-material P     adjudicate a win when one side is P pawns of material ahead ...
   --adj-plies K        ... for K plies in a row (default off; K default 10)
   --out DIR            where to write results (default tools/match/out/<time>)
-  --engine-option N=V  setoption for A, repeatable (default Hash=16)
+  --engine-option N=V  setoption for A, repeatable (default Hash=16 Threads=1,
+                       each sent only when the engine offers it)
   --opponent-option N=V  setoption for B, repeatable, on top of the defaults
   --info strict|uci    info tokens A may use: strict = depth seldepth score time
                        nodes nps pv hashfull currmove currmovenumber string;
@@ -133,13 +134,17 @@ export function buildConfig(argv) {
   if (o.info !== 'strict' && o.info !== 'uci') throw new Error('--info is strict or uci');
 
   const enginePath = findEngine(o.engine);
-  const aOptions = mergeOptions([['Hash', '16']], o['engine-option'].map(parseOption));
-  const A = { path: enginePath, options: aOptions, checked: true, info: o.info };
+  const aGiven = o['engine-option'].map(parseOption);
+  const aDefaults = [['Hash', '16'], ['Threads', '1']];
+  const aOptions = mergeOptions(aDefaults, aGiven);
+  // Defaults not given on the command line are sent only when advertised.
+  const ifOffered = aDefaults.map(([n]) => n).filter((n) => !aGiven.some(([g]) => g === n));
+  const A = { path: enginePath, options: aOptions, ifOffered, checked: true, info: o.info };
   let B;
   const elo = int(o.elo, 'elo');
   const bExtra = o['opponent-option'].map(parseOption);
   if (o.opponent === 'self') {
-    B = { ...A, options: mergeOptions(aOptions, bExtra) };
+    B = { ...A, options: mergeOptions(aOptions, bExtra), ifOffered: ifOffered.filter((n) => !bExtra.some(([g]) => g === n)) };
   } else if (o.opponent === 'stockfish') {
     const sf = [['Threads', '1'], ['Hash', '16']];
     if (elo > 0) sf.push(['UCI_LimitStrength', 'true'], ['UCI_Elo', String(elo)]);

@@ -12,11 +12,11 @@ import { fileURLToPath } from 'node:url';
 const HERE = dirname(dirname(fileURLToPath(import.meta.url)));
 const FAKE = join(HERE, 'fixtures', 'fake-engine.js');
 
-function match(mode) {
+function match(mode, extra = []) {
   const out = mkdtempSync(join(tmpdir(), `match-${mode}-`));
   const args = [join(HERE, 'match.js'), '--engine', FAKE, '--opponent', FAKE, '--engine-option', `Mode=${mode}`,
     '--games', '4', '--concurrency', '4', '--tc', '1+0.01', '--maxplies', '16',
-    '--hang', '1000', '--ready', '300', '--quit', '500', '--seed', '1', '--out', out];
+    '--hang', '1000', '--ready', '300', '--quit', '500', '--seed', '1', '--out', out, ...extra];
   return new Promise((resolve) => {
     execFile(process.execPath, args, (err, stdout, stderr) => {
       resolve({ code: err ? err.code : 0, stdout, stderr, out, summary: JSON.parse(readFileSync(join(out, 'summary.json'), 'utf8')) });
@@ -59,5 +59,22 @@ test('each fault is caught, counted and reported', { concurrency: true }, async 
     assert.match(report, new RegExp(`VIOLATION A ply \\d+ \\[${kind}\\]`));
     assert.match(report, /\[Result "(1-0|0-1|1\/2-1\/2)"\]/);
     assert.match(report, /A> go wtime \d+ btime \d+ winc 10 binc 10/);
+    if (kind === 'forfeit') assert.match(report, /\[forfeit\] bestmove after [\d.]+ ms with [\d.]+ ms on the clock \(harness loop delay up to [\d.]+ ms/);
   })));
+});
+
+test('games played on the main thread are checked the same way', { concurrency: true }, async (t) => {
+  await Promise.all([['good', null], ['slowmove', 'forfeit'], ['badpv', 'info']].map(([mode, kind]) => t.test(mode, async () => {
+    const r = await match(mode, ['--in-process']);
+    const found = Object.entries(r.summary.checks).filter(([, n]) => n > 0).map(([k]) => k);
+    assert.deepEqual(found, kind ? [kind] : [], JSON.stringify(r.summary.checks));
+    assert.equal(r.code, kind ? 1 : 0, r.stdout + r.stderr);
+  })));
+});
+
+test("the summary tells the harness's own delays from the machine's", async () => {
+  const r = await match('good');
+  assert.match(r.stdout, /Harness: loop delay during A's searches [\d.]+ ms at most, over 5 ms in \d+ of \d+ searches/);
+  assert.match(r.stdout, /Machine: longest wait for a CPU by a checked engine in one search [\d.]+ ms/);
+  assert.ok(r.summary.timing.searches > 0);
 });
