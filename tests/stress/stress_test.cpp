@@ -300,6 +300,7 @@ TEST(Stress, RandomSessions) {
                 if (result.empty()) continue;
                 ++failed;
                 if (failures.size() < 5) failures.push_back(result);
+                if (failed <= 50) std::printf("[ stress   ] %s\n", result.substr(0, result.find('\n')).c_str());
             }
         });
     for (std::thread& w : workers) w.join();

@@ -124,8 +124,10 @@ Board positionAfter(const std::string& fen, const std::vector<std::string>& move
 // one of the search's shapes; iterations 1, 2, ... each print their three lines; every
 // printed principal variation is legal; the best move is legal and is the first move of
 // the last iteration's line, or "(none)" when no iteration was adopted or the root has
-// no move. Returns the depth of the last adopted iteration.
-int checkSearch(const std::vector<std::string>& lines, const Board& position) {
+// no move. A search that `mayBeAbandoned` ("quit" or a new game right after "go") may
+// also answer some legal move, or "(none)", without any iteration. Returns the depth of
+// the last adopted iteration.
+int checkSearch(const std::vector<std::string>& lines, const Board& position, bool mayBeAbandoned = false) {
     EXPECT_FALSE(lines.empty());
     if (lines.empty()) return 0;
     std::vector<std::string> iterationLines;
@@ -148,7 +150,11 @@ int checkSearch(const std::vector<std::string>& lines, const Board& position) {
     }
     const std::string best = lines.back().substr(9);
     const bool rootHasMove = !legalMoves(position).empty();
-    if (depth == 0 || !rootHasMove) {
+    if (depth == 0 && rootHasMove && mayBeAbandoned) {
+        if (best != "(none)") {
+            EXPECT_TRUE(isLegal(position, best)) << best;
+        }
+    } else if (depth == 0 || !rootHasMove) {
         EXPECT_EQ(best, "(none)");
     } else {
         EXPECT_TRUE(isLegal(position, best)) << best;
@@ -261,7 +267,8 @@ TEST(EngineBlackbox, SessionEnds) {
             const std::vector<std::string> lines = s.searchSince(from);
             ASSERT_FALSE(lines.empty());
             ASSERT_TRUE(startsWith(lines.back(), "bestmove")) << joined(lines);
-            EXPECT_GE(checkSearch(lines, startPosition()), 1);
+            // Ending right after "go" may abandon the first iteration.
+            EXPECT_GE(checkSearch(lines, startPosition(), !c.waitForInfo), c.waitForInfo ? 1 : 0);
         } else {
             const std::vector<std::string>& all = s.process().transcript();
             EXPECT_EQ(std::vector<std::string>(all.begin() + long(from), all.end()), c.replyToLast);
