@@ -149,6 +149,8 @@ bool Board::canCastle(Color c, int side) const {
     if (path & occupancy()) return false;
     Square kingHome = c == WHITE ? E1 : E8;
     if (!(piecesOf(c, KING) & bit(kingHome))) return false;
+    // So must the rook: rights read from a FEN can name a corner the rook is not in.
+    if (!(piecesOf(c, ROOK) & bit(side == KING_SIDE ? kingHome + 3 : kingHome - 4))) return false;
     Bitboard tested = bit(kingHome);
     if (side == KING_SIDE)
         tested |= path;

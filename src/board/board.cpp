@@ -2,6 +2,7 @@
 // consistency check.
 #include "board/board.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "board/zobrist.h"
@@ -89,11 +90,14 @@ void Board::setFen(const std::string& fen) {
         enPassant = sideToMove == BLACK ? named + 8 : named - 8;
     }
 
+    // Both counters are cut to +-2^29: far beyond any game, and far enough from the int
+    // limits that the moves made afterwards cannot overflow them.
+    constexpr int COUNTER_LIMIT = 1 << 29;
     rest = StringUtil::getAfterString(rest, " ");
-    halfMoveClock = StringUtil::toInt(firstField(rest));
+    halfMoveClock = std::clamp(StringUtil::toInt(firstField(rest)), -COUNTER_LIMIT, COUNTER_LIMIT);
 
     rest = StringUtil::getAfterString(rest, " ");
-    moveCounter = StringUtil::toInt(rest);
+    moveCounter = std::clamp(StringUtil::toInt(rest), -COUNTER_LIMIT, COUNTER_LIMIT);
 
     key = computeKey();
     historyAt(moveCounter) = key;

@@ -65,31 +65,29 @@ void Board::doMove(const Move& m, MoveBackup& b) {
     const int oldRights = castleRights[WHITE] * 4 + castleRights[BLACK];
 
     if (!castled[side] && castleRights[side] != NO_CASTLE) {
+        // The rook moves only when it stands in its corner and its target is empty:
+        // rights read from a FEN, or text moves, can name a castling whose rook is
+        // missing, and moving it then would leave the board inconsistent. Such a king
+        // move is an ordinary king move.
         auto moveRook = [&](Piece rook, Square rf, Square rt) {
+            if (squares[rf] != rook || squares[rt] != NO_PIECE) return false;
             liftPiece(rook, rf);
             putPiece(rook, rt);
             key ^= pieceSquareKeys[rook][rf] ^ pieceSquareKeys[rook][rt];
+            return true;
         };
         if (p == WHITE_KING) {
             if (from == E1 && to == G1) {
-                moveRook(WHITE_ROOK, H1, F1);
-                b.castledWhiteKingSide = true;
-                castled[WHITE] = true;
+                if (moveRook(WHITE_ROOK, H1, F1)) b.castledWhiteKingSide = castled[WHITE] = true;
             } else if (from == E1 && to == C1) {
-                moveRook(WHITE_ROOK, A1, D1);
-                b.castledWhiteQueenSide = true;
-                castled[WHITE] = true;
+                if (moveRook(WHITE_ROOK, A1, D1)) b.castledWhiteQueenSide = castled[WHITE] = true;
             }
             castleRights[WHITE] = NO_CASTLE;
         } else if (p == BLACK_KING) {
             if (from == E8 && to == G8) {
-                moveRook(BLACK_ROOK, H8, F8);
-                b.castledBlackKingSide = true;
-                castled[BLACK] = true;
+                if (moveRook(BLACK_ROOK, H8, F8)) b.castledBlackKingSide = castled[BLACK] = true;
             } else if (from == E8 && to == C8) {
-                moveRook(BLACK_ROOK, A8, D8);
-                b.castledBlackQueenSide = true;
-                castled[BLACK] = true;
+                if (moveRook(BLACK_ROOK, A8, D8)) b.castledBlackQueenSide = castled[BLACK] = true;
             }
             castleRights[BLACK] = NO_CASTLE;
         } else if (p == pieceByColorAndType[side][ROOK]) {
@@ -214,7 +212,9 @@ void Board::playMoves(const std::string& moves) {
         int ff = token[0] - 'a', fr = token[1] - '1', tf = token[2] - 'a', tr = token[3] - '1';
         if (ff < 0 || ff > 7 || fr < 0 || fr > 7 || tf < 0 || tf > 7 || tr < 0 || tr > 7) return;
         Square from = ff + 8 * fr, to = tf + 8 * tr;
-        if (squares[from] == NO_PIECE || pieceColor[squares[from]] != sideToMove) return;
+        // A piece "moving" to its own square (e1e1) is no move either: made, it would
+        // take the piece's key out twice and leave the key wrong.
+        if (from == to || squares[from] == NO_PIECE || pieceColor[squares[from]] != sideToMove) return;
         Piece promotion = NO_PIECE;
         if (token.size() > 4) {
             switch (token[4]) {
