@@ -150,7 +150,7 @@ int SimplePVSearch::iterativeDeepening(Board& b) {
 
     // A first iteration abandoned by "quit" or a new game still answers with a legal
     // move: the first one in generation order.
-    if (best.from == NO_SQUARE && rootHasMove) {
+    if (best.from == NO_SQUARE && rootHasMove && stopped) {
         for (int i = 0; i < rootMoves.count(); ++i) {
             if (isLegalMove(b, rootMoves[i])) {
                 best = rootMoves[i];
