@@ -39,7 +39,8 @@ for t in $targets; do
     status=1
     continue
   fi
-  grep -E '^(#[0-9]+[[:space:]]+DONE|stat::average_exec_per_sec)' "$log" || true
+  # The final coverage line (one process: "#N DONE cov: ..."; -fork: "#N: cov: ...").
+  grep -E '^#[0-9]+(:|[[:space:]]+DONE) +cov:' "$log" | tail -n 1 || true
 done
 [ $status -eq 0 ] && echo "== fuzzing passed"
 exit $status
