@@ -2,23 +2,50 @@
 #   make                      optimised engine as ./tessaryn
 #   make EXE=name CXX=clang++ another binary name or compiler
 #   make ARCH=x86-64-v3       instruction set (generic, x86-64-v2, x86-64-v3, native)
+#   make profile-build        the same, optimised with a profile of `bench`
 #   make check                every build and every test (what CI runs)
+#   make match GAMES=200 TC=5+0.05 CONCURRENCY=4   a match against stockfish
+#   make fuzz SECONDS=600     every fuzz target for that long
 # CMake does the real work underneath.
 
 EXE ?= tessaryn
 ARCH ?= generic
 BUILDDIR ?= build/make-$(ARCH)-$(notdir $(CXX))
 
-.PHONY: all build check match fuzz clean
+GAMES ?= 100
+TC ?= 5+0.05
+CONCURRENCY ?= 4
+SECONDS ?= 600
+CMAKE_RELEASE = cmake -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O3 -DNDEBUG" \
+  -DCMAKE_CXX_COMPILER=$(CXX) -DTESSARYN_ARCH=$(ARCH) -DTESSARYN_TESTS=OFF
+
+.PHONY: all build profile-build check match fuzz clean
 
 all: build
 
 build:
 	@scripts/deps.sh build
-	cmake -S . -B $(BUILDDIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O3 -DNDEBUG" \
-	  -DCMAKE_CXX_COMPILER=$(CXX) -DTESSARYN_ARCH=$(ARCH) -DTESSARYN_TESTS=OFF >/dev/null
+	$(CMAKE_RELEASE) -S . -B $(BUILDDIR) >/dev/null
 	cmake --build $(BUILDDIR) --target tessaryn
 	cp $(BUILDDIR)/tessaryn $(EXE)
+
+# Instrumented build, a bench run to record the profile, then the optimised build in
+# the same directory (the profile files are named after the object files).
+profile-build:
+	@scripts/deps.sh build
+	rm -rf $(BUILDDIR)-pgo $(BUILDDIR)-pgo-data
+	$(CMAKE_RELEASE) -S . -B $(BUILDDIR)-pgo -DTESSARYN_PGO=generate -DTESSARYN_PGO_DIR=$(abspath $(BUILDDIR)-pgo-data) >/dev/null
+	cmake --build $(BUILDDIR)-pgo --target tessaryn
+	$(BUILDDIR)-pgo/tessaryn bench >/dev/null 2>&1
+	$(CMAKE_RELEASE) -S . -B $(BUILDDIR)-pgo -DTESSARYN_PGO=use >/dev/null
+	cmake --build $(BUILDDIR)-pgo --target tessaryn
+	cp $(BUILDDIR)-pgo/tessaryn $(EXE)
+
+match: build
+	node tools/match/match.js --engine ./$(EXE) --games $(GAMES) --tc $(TC) --concurrency $(CONCURRENCY)
+
+fuzz:
+	scripts/fuzz.sh $(SECONDS)
 
 check:
 	scripts/check.sh
