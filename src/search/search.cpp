@@ -66,6 +66,18 @@ int64_t SimplePVSearch::currentTimeMs() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+bool SimplePVSearch::firstIterationRuns() {
+    if (abandon->load(std::memory_order_relaxed)) {
+        stopped = true;
+        return false;
+    }
+    if (--graceCountdown > 0) return true;
+    graceCountdown = CLOCK_POLL_INTERVAL;
+    if (currentTimeMs() - startTime < FIRST_ITERATION_GRACE_MS) return true;
+    ignoreStops = false;
+    return false;
+}
+
 bool SimplePVSearch::shouldStop(bool searchingFlag) {
     if (!searchingFlag) return stopped = true;
     if (fixedDepth || infinite) return false;
@@ -101,7 +113,7 @@ void SimplePVSearch::search() {
     for (auto& ply : killers) ply[0] = ply[1] = Move(0, 0, 0, 0, 0);
     startTime = currentTimeMs();
     deadline = startTime + timeToThink;
-    pollCountdown = CLOCK_POLL_INTERVAL;
+    pollCountdown = graceCountdown = CLOCK_POLL_INTERVAL;
     stopped = false;
     score = iterativeDeepening(local);
 }
@@ -131,8 +143,12 @@ int SimplePVSearch::iterativeDeepening(Board& b) {
             for (int k = 1; k <= 10 && stable; ++k) stable = rootValues[(d - 1 - k) & 127] == v;
             if (stable) break;
         }
-        // The first iteration is cut only when the search is abandoned.
-        if (d == 1 ? stopped : stopRequested()) break;
+        // The first iteration is cut only when abandoned or far past its grace period;
+        // its best root move so far, when it has one, is then the answer.
+        if (d == 1 ? stopped : stopRequested()) {
+            if (d == 1 && isLegalMove(b, pv.moves[0])) best = pv.moves[0];
+            break;
+        }
         best = pv.moves[0];
         total += currentTimeMs() - t0;
         if (printInfo) {
@@ -148,8 +164,8 @@ int SimplePVSearch::iterativeDeepening(Board& b) {
         }
     }
 
-    // A first iteration abandoned by "quit" or a new game still answers with a legal
-    // move: the first one in generation order.
+    // A first iteration cut before any root move was searched still answers with a
+    // legal move: the first one in generation order.
     if (best.from == NO_SQUARE && rootHasMove && stopped) {
         for (int i = 0; i < rootMoves.count(); ++i) {
             if (isLegalMove(b, rootMoves[i])) {

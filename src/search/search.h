@@ -17,6 +17,7 @@ constexpr int MATE_SCORE = 20000;     // bound of the root window; mate at ply p
 constexpr int MATE_DISPLAY = 19700;   // beyond this a score is shown as a mate
 constexpr int MAX_QUIESCENCE = 30;    // capture plies below a leaf
 constexpr int MAX_SEARCH_PLY = 29;    // deeper nodes return their evaluation
+constexpr int FIRST_ITERATION_GRACE_MS = 1000;
 
 class SimplePVSearch {
 public:
@@ -73,13 +74,19 @@ private:
         // iteration included, so that no input can keep the fuzzer busy for minutes.
         if (nodes > TESSARYN_SEARCH_NODE_LIMIT) return stopped = true;
 #endif
-        if (ignoreStops) return abandon->load(std::memory_order_relaxed) && (stopped = true);
+        if (ignoreStops && firstIterationRuns()) return false;
         return shouldStop(searching->load(std::memory_order_relaxed));
     }
+
+    // Whether the first iteration still ignores "stop" and the deadline: it does until
+    // it has run for FIRST_ITERATION_GRACE_MS, which only a contrived position (dozens
+    // of queens) ever reaches. Abandoning the search ends it at once.
+    bool firstIterationRuns();
 
     std::atomic<bool> ownFlag{true};
     std::atomic<bool> ownAbandon{false};
     bool stopped = false;
-    bool ignoreStops = false;  // the first iteration always completes
+    bool ignoreStops = false;  // inside the first iteration
+    int graceCountdown = 0;
     int pollCountdown = 0;
 };
