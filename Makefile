@@ -45,7 +45,7 @@ match: build
 	node tools/match/match.js --engine ./$(EXE) --games $(GAMES) --tc $(TC) --concurrency $(CONCURRENCY)
 
 fuzz:
-	scripts/fuzz.sh $(SECONDS)
+	scripts/fuzz.sh $(SECONDS) build/fuzz/run
 
 check:
 	scripts/check.sh

@@ -32,4 +32,7 @@ echo "== match harness self-test"
 echo "== short match against stockfish"
 node tools/match/match.js --engine build/release/tessaryn --games 8 --tc 2+0.05 --concurrency 2
 
+echo "== fuzzing: 20 s per target"
+scripts/fuzz.sh 20 build/fuzz/check
+
 echo "== all checks passed"
