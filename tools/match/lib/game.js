@@ -28,13 +28,19 @@ const PIECE_VALUE = { p: 1, n: 3, b: 3, r: 5, q: 9, k: 0 };
 // the time between two ticks, so an idle loop shows about this much.
 const LOOP_RESOLUTION = 1;
 
-// CPU time and time spent waiting for a CPU (run queue) of a process, all
-// its threads added up, in ms, from Linux's /proc/PID/task/*/schedstat; null
-// where that cannot be read. Tells an engine that was slow from one that the
-// machine did not run.
+// CPU time and time spent waiting for a CPU (run queue) of a process, its
+// live threads added up, in ms, from Linux's /proc/PID/task/*/schedstat, and
+// the CPU time of all its threads, ended ones included, from /proc/PID/stat
+// in 10 ms ticks (an engine that starts a thread per search has ended it by
+// the time bestmove is read); null where that cannot be read. Tells an
+// engine that was slow from one that the machine did not run.
+const TICK_MS = 10; // USER_HZ is 100 on Linux
 export function schedStat(pid) {
   if (!pid) return null;
   try {
+    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+    const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    const ticks = (Number(f[11]) + Number(f[12])) * TICK_MS; // utime, stime
     let cpu = 0;
     let wait = 0;
     for (const task of readdirSync(`/proc/${pid}/task`)) {
@@ -46,7 +52,7 @@ export function schedStat(pid) {
         // a thread that ended between the two reads
       }
     }
-    return { cpu: cpu / 1e6, wait: wait / 1e6 };
+    return { cpu: cpu / 1e6, wait: wait / 1e6, ticks };
   } catch {
     return null;
   }
@@ -324,9 +330,10 @@ export async function playGame(ctx) {
       const lag = Math.max(0, loop.max / 1e6 - LOOP_RESOLUTION);
       const schedAfter = schedStat(e.proc.pid);
       const sched = schedBefore && schedAfter
-        ? { cpu: schedAfter.cpu - schedBefore.cpu, wait: schedAfter.wait - schedBefore.wait } : null;
+        ? { cpu: schedAfter.cpu - schedBefore.cpu, wait: schedAfter.wait - schedBefore.wait, ticks: schedAfter.ticks - schedBefore.ticks } : null;
       const context = `harness loop delay up to ${lag.toFixed(1)} ms` +
-        (sched ? `; engine on a CPU ${sched.cpu.toFixed(1)} ms, waiting for one ${sched.wait.toFixed(1)} ms` : '');
+        (sched ? `; engine's live threads on a CPU ${sched.cpu.toFixed(1)} ms, waiting for one ${sched.wait.toFixed(1)} ms;` +
+          ` all its threads ${sched.ticks} ms on a CPU by 10 ms ticks` : '');
       if (mover.checked) {
         timing.searches++;
         timing.lagMax = Math.max(timing.lagMax, lag);

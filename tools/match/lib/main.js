@@ -188,7 +188,15 @@ function lengthStats(plies) {
   const s = [...plies].sort((x, y) => x - y);
   const mean = s.reduce((a, b) => a + b, 0) / s.length;
   const mid = s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
-  return `min ${s[0]}, median ${mid}, mean ${mean.toFixed(1)}, max ${s[s.length - 1]}`;
+  const bins = [[0, 80], [80, 160], [160, 240], [240, 320], [320, Infinity]]
+    .map(([lo, hi]) => `${hi === Infinity ? `${lo}+` : `${lo}-${hi - 1}`}: ${s.filter((p) => p >= lo && p < hi).length}`);
+  return `min ${s[0]}, median ${mid}, mean ${mean.toFixed(1)}, max ${s[s.length - 1]}; ${bins.join(', ')}`;
+}
+
+// Full-move number of an opening position (1 for the start position).
+function moveNumber(opening) {
+  const n = opening.fen ? Number(opening.fen.trim().split(/\s+/)[5]) : 1;
+  return Number.isInteger(n) && n > 0 ? n : 1;
 }
 
 function failureReport(g, cfg) {
@@ -246,10 +254,12 @@ export function summarize(results, cfg, wallSeconds) {
     `Elo difference (A - B): ${formatElo(elo)} (95%)`,
     `Endings: ${Object.entries(reasons).sort((x, y) => y[1] - x[1]).map(([r, n]) => `${r} ${n}`).join(', ')}`,
     `Game length in plies: ${lengthStats(results.map((g) => g.plies))}`,
+    `Games from openings at move 40 or later: ${results.filter((g) => moveNumber(g.opening) >= 40).length}, ` +
+      `reaching move 100: ${results.filter((g) => moveNumber(g.opening) + g.plies / 2 >= 100).length}`,
     `Checks on A${cfg.players.B.checked ? ' and B' : ''}: ${Object.entries(FAULT_KINDS).map(([k, t]) => `${t} ${checked[k]}`).join(', ')}`,
   ];
   const t = timingSummary(results);
-  text.push(`Harness: loop delay during A's searches ${t.lagMax.toFixed(1)} ms at most, over 5 ms in ${t.lagged} of ${t.searches}` +
+  text.push(`Harness: loop delay during ${cfg.players.B.checked ? 'A\'s and B\'s' : 'A\'s'} searches ${t.lagMax.toFixed(1)} ms at most, over 5 ms in ${t.lagged} of ${t.searches}` +
     ` searches; games' loop delay p99 ${t.loopP99.toFixed(1)} ms (worst game), max ${t.loopMax.toFixed(1)} ms` +
     (cfg.mainLoop ? `; main thread max ${cfg.mainLoop.max.toFixed(1)} ms` : ''));
   text.push(`Machine: longest wait for a CPU by a checked engine in one search ${t.waitMax.toFixed(1)} ms; ` +
@@ -319,7 +329,7 @@ export async function runMatch(cfg, log = (s) => console.log(s)) {
   writeFileSync(join(cfg.out, 'summary.txt'), summary.text + '\n');
   writeFileSync(join(cfg.out, 'summary.json'), JSON.stringify({
     ...summary.json,
-    games: results.map((g) => ({ index: g.index + 1, opening: g.opening.name, aWhite: g.aIsWhite, result: g.result, reason: g.reason, plies: g.plies, faults: g.faults })),
+    games: results.map((g) => ({ index: g.index + 1, opening: g.opening.name, startMove: moveNumber(g.opening), aWhite: g.aIsWhite, result: g.result, reason: g.reason, plies: g.plies, faults: g.faults })),
   }, null, 2) + '\n');
   return summary;
 }
