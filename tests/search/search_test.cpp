@@ -1,0 +1,459 @@
+// The search run: its output lines, mate and draw scores, the stability and stop rules,
+// the answers of roots without moves, and determinism.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "search_support.h"
+
+namespace {
+
+constexpr const char* START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+constexpr const char* KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+
+// The bench positions: openings, middlegames and endgames with castling, en passant,
+// promotions, checks, mates and stalemates among them.
+const char* const BENCH[] = {
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+    "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1",
+    "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3",
+    "rnbqkb1r/pp2pppp/3p1n2/8/3NP3/8/PPP2PPP/RNBQKB1R w KQkq - 1 5",
+    "rnbqkbnr/ppp1pppp/8/3pP3/8/8/PPPP1PPP/RNBQKBNR b KQkq - 0 2",
+    "rnbqkbnr/ppp2ppp/8/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 3",
+    "r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4",
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+    "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
+    "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+    "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+    "r1bq1rk1/pp2ppbp/2np1np1/8/3NP3/2N1BP2/PPPQ2PP/R3KB1R w KQ - 3 9",
+    "2rq1rk1/pp1bppbp/2np1np1/8/3NP3/1BN1BP2/PPPQ2PP/2KR3R b - - 8 12",
+    "r1b2rk1/2q1bppp/p2p1n2/np2p3/3PP3/5N1P/PPBN1PP1/R1BQR1K1 w - - 1 13",
+    "r2qr1k1/pp1nbppp/2p2n2/3p2B1/3P4/2NBP3/PPQ2PPP/R4RK1 w - - 5 12",
+    "3r1rk1/p4ppp/1pn1pn2/2p5/2PP4/P1N1PN2/5PPP/R3KB1R w KQ - 0 15",
+    "r2q1rk1/1b1nbppp/p2ppn2/1p6/3NPP2/1BN1B3/PPPQ2PP/2KR3R w - - 2 12",
+    "4rrk1/pp1n3p/3q2pQ/2p1pb2/2PP4/2P3N1/P2B2PP/4RRK1 b - - 7 19",
+    "r1bbk1nr/pp3p1p/2n5/1N4p1/2Np1B2/8/PPP2PPP/2KR1B1R w kq - 0 13",
+    "r1bq1rk1/ppp1nppp/4n3/3p3Q/3P4/1BP1B3/PP1N2PP/R4RK1 w - - 1 16",
+    "3r2k1/p2r1p1p/1p2p1p1/q4n2/3P4/PQ5P/1P1RNPP1/3R2K1 b - - 0 25",
+    "6k1/1p3pp1/p1b1p2p/q3r1b1/P7/1P5P/1NQ1RPP1/1B4K1 w - - 5 31",
+    "r2q1rk1/ppp2ppp/2n5/3pP3/3Pn1b1/2PB1N2/P4PPP/R1BQR1K1 b - - 0 11",
+    "8/8/8/4k3/8/8/3K4/8 w - - 0 60",
+    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+    "8/8/4k3/3p4/3P4/4K3/8/8 w - - 0 50",
+    "8/5pk1/6p1/7p/7P/6P1/5PK1/8 w - - 0 40",
+    "8/8/1p3k2/1P6/4K3/8/8/8 w - - 0 55",
+    "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 30",
+    "8/4kp2/6p1/3K3p/7P/6P1/8/8 b - - 0 45",
+    "5k2/8/8/8/8/8/8/4KBN1 w - - 0 70",
+    "8/8/8/8/8/6k1/6p1/6K1 w - - 0 80",
+    "8/P7/8/8/8/8/k6p/4K3 w - - 0 50",
+    "3k4/8/8/8/8/8/2p5/4K3 b - - 0 60",
+    "r1b1k2r/ppppqppp/2n2n2/4p3/1bB1P3/2NP1N2/PPP2PPP/R1BQK2R w KQkq - 3 6",
+    "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3",
+    "7k/5Q2/6K1/8/8/8/8/8 b - - 0 60",
+    "k7/8/1Q6/8/8/8/8/6K1 b - - 0 60",
+    "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 30",
+    "2kr3r/ppp2ppp/2n5/2b1p3/4P1q1/2PP1N2/PP3PPP/RNBQ1RK1 w - - 0 12",
+};
+
+std::vector<std::string> firstLines(const std::vector<std::string>& lines) {
+    std::vector<std::string> found;
+    for (const std::string& l : lines)
+        if (startsWith(l, "info depth ") && l.find(" score ") == std::string::npos) found.push_back(l);
+    return found;
+}
+
+std::string bestmoveOf(const std::vector<std::string>& lines) { return lines.empty() ? "" : lines.back(); }
+
+TEST(SearchOutput, ScoreText) {
+    const struct {
+        int score;
+        const char* text;
+    } cases[] = {
+        {19999, "mate 1"},  {19997, "mate 2"},   {19998, "mate 1"},   {-19998, "mate -1"},   {-19996, "mate -2"},
+        {-19999, "mate 0"}, {-19997, "mate -1"}, {19700, "cp 19700"}, {-19700, "cp -19700"}, {19701, "mate 150"},
+        {0, "cp 0"},        {-35, "cp -35"},     {20000, "mate 0"},   {-20000, "mate 0"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SimplePVSearch::scoreText(c.score), c.text) << c.score;
+}
+
+TEST(SearchOutput, NodesPerSecondCountsWholeSeconds) {
+    const struct {
+        int64_t nodes, ms, nps;
+    } cases[] = {{5000, 300, 5000},  {5000, 1999, 5000}, {5000, 2500, 2500},
+                 {5000, 0, 5000},    {5000, 1000, 5000}, {5000, 1001, 5000},
+                 {5000, 3999, 1666}, {0, 5000, 0},       {int64_t(1) << 40, 10000, (int64_t(1) << 40) / 10}};
+    for (const auto& c : cases)
+        EXPECT_EQ(SimplePVSearch::nodesPerSecond(c.nodes, c.ms), c.nps) << c.nodes << " in " << c.ms;
+}
+
+// "go depth 1": the three lines of the iteration, then the best move, which is the one
+// move of the principal variation.
+TEST(SearchOutput, DepthOneShape) {
+    SearchHarness h(START);
+    h.search->depthLimit = 1;
+    const std::vector<std::string>& lines = h.run();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "info depth 1");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(
+        lines[1], m,
+        std::regex(R"(info depth 1 score cp -?\d+ time (\d+) nodes (\d+) nps (\d+) pv ([a-h][1-8][a-h][1-8]))")))
+        << lines[1];
+    const std::string time = m[1], nodes = m[2], nps = m[3], move = m[4];
+    EXPECT_EQ(lines[2], "info nodes " + nodes + " time " + time + " nps " + nps + " hashfull " +
+                            std::to_string(h.table->hashFull()));
+    EXPECT_EQ(nodes, std::to_string(h.search->nodes));
+    EXPECT_EQ(lines[3], "bestmove " + move);
+    EXPECT_FALSE(h.search->searching->load()) << "the searching flag is cleared at the end";
+}
+
+TEST(SearchOutput, WithoutATableHashfullIsOne) {
+    SearchHarness h(START);
+    h.search->table = nullptr;
+    h.search->depthLimit = 2;
+    const std::vector<std::string>& lines = h.run();
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_TRUE(lines[5].ends_with(" hashfull 1")) << lines[5];
+}
+
+TEST(SearchOutput, PrintInfoOffWritesOnlyBestmoveNone) {
+    const struct {
+        const char* fen;
+        int depth;
+        std::vector<std::string> lines;
+    } cases[] = {{START, 2, {}},
+                 {START, 0, {"bestmove (none)"}},
+                 {"rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3", 2, {"bestmove (none)"}}};
+    for (const auto& c : cases) {
+        SearchHarness h(c.fen);
+        h.search->printInfo = false;
+        h.search->depthLimit = c.depth;
+        EXPECT_EQ(h.run(), c.lines) << c.fen << " depth " << c.depth;
+    }
+}
+
+TEST(SearchOutput, DepthLimitBelowOneGivesNoMove) {
+    for (int depth : {0, -3}) {
+        SearchHarness h(START);
+        h.search->depthLimit = depth;
+        EXPECT_EQ(h.run(), std::vector<std::string>{"bestmove (none)"}) << depth;
+        EXPECT_EQ(h.search->nodes, 0);
+    }
+}
+
+// A root without a legal move: every iteration has an empty line, the score shows the
+// mate or the stalemate, the value never changes, so the stability stop ends an
+// unlimited search after depth 10.
+TEST(SearchOutput, RootWithoutMoves) {
+    const struct {
+        const char* fen;
+        const char* score;
+    } cases[] = {
+        {"rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3", "mate 0"},
+        {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 60", "cp 0"},
+        {"k7/8/1Q6/8/8/8/8/6K1 b - - 0 60", "cp 0"},
+    };
+    for (const auto& c : cases) {
+        for (int depth : {3, 80}) {
+            SCOPED_TRACE(std::string(c.fen) + " depth " + std::to_string(depth));
+            SearchHarness h(c.fen);
+            h.search->depthLimit = depth;
+            const std::vector<std::string>& lines = h.run();
+            const std::vector<std::string> second = scoreLines(lines);
+            ASSERT_EQ(second.size(), depth == 3 ? 3u : 10u);
+            for (size_t i = 0; i < second.size(); ++i) {
+                EXPECT_TRUE(startsWith(second[i], "info depth " + std::to_string(i + 1) + " score " + c.score + " "))
+                    << second[i];
+                EXPECT_TRUE(second[i].ends_with(" pv")) << second[i];
+            }
+            EXPECT_EQ(bestmoveOf(lines), "bestmove (none)");
+        }
+    }
+}
+
+TEST(Search, MateScores) {
+    const struct {
+        const char* fen;
+        int depth, score;
+        const char* text;
+        const char* bestmove;
+    } cases[] = {
+        {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", 3, 19999, "mate 1", "bestmove a1a8"},
+        {"7k/8/6K1/8/8/8/8/R7 b - - 0 1", 4, -19998, "mate -1", "bestmove h8g8"},
+        {"7k/8/5K2/8/8/8/8/6R1 w - - 0 1", 6, 19997, "mate 2", "bestmove f6f7"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fen);
+        SearchHarness h(c.fen);
+        h.search->depthLimit = c.depth;
+        const std::vector<std::string>& lines = h.run();
+        EXPECT_EQ(h.search->getScore(), c.score);
+        ASSERT_FALSE(scoreLines(lines).empty());
+        EXPECT_NE(scoreLines(lines).back().find(std::string(" score ") + c.text + " "), std::string::npos)
+            << scoreLines(lines).back();
+        EXPECT_EQ(bestmoveOf(lines), c.bestmove);
+    }
+}
+
+// Draws below the root score 0 at once; at the root they are ignored. Each position is
+// searched at ply 1 (as a leaf and at depth 3) and at ply 0 as a leaf, whose value
+// without the draw is the quiescence value.
+TEST(Search, DrawsBelowTheRoot) {
+    const std::string shuffle = "b1c3 e8d8 c3b1 d8e8 ";
+    const struct {
+        const char* what;
+        const char* fen;
+        std::string moves;
+        bool draw;
+    } cases[] = {
+        {"standing twice before", "4k3/8/8/8/8/8/8/QN2K3 w - - 0 1", shuffle + shuffle + "b1c3", true},
+        {"standing once before", "4k3/8/8/8/8/8/8/QN2K3 w - - 0 1", shuffle + "b1c3", false},
+        // The FEN's own entry holds the true key, which no later entry matches: the
+        // position has been reached by moves only once before.
+        {"FEN position reached twice more", "4k3/8/8/8/8/8/8/QN2K3 w - - 0 1", shuffle + shuffle, false},
+        {"FEN position reached three times more", "4k3/8/8/8/8/8/8/QN2K3 w - - 0 1", shuffle + shuffle + shuffle, true},
+        {"half-move clock 100", "4k3/8/8/8/8/8/8/QN2K3 w - - 100 70", "", true},
+        {"half-move clock 99", "4k3/8/8/8/8/8/8/QN2K3 w - - 99 70", "", false},
+        {"clock reaching 100 by a move", "4k3/8/8/8/8/8/8/QN2K3 w - - 99 70", "b1c3", true},
+        {"king and knight", "4k3/8/8/8/8/8/8/1N2K3 w - - 0 1", "", true},
+        {"king and bishop, black to move", "4k3/8/8/8/8/8/8/2B1K3 b - - 0 1", "", true},
+        {"king against king and knight", "4kn2/8/8/8/8/8/8/4K3 w - - 0 1", "", true},
+        {"bare kings", "k7/8/8/8/4K3/8/8/8 w - - 0 60", "", false},
+        {"two knights", "4k3/8/8/8/8/8/8/1N2KN2 w - - 0 1", "", false},
+        {"knight against knight", "4kn2/8/8/8/8/8/8/1N2K3 w - - 0 1", "", false},
+        {"king and rook", "4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "", false},
+        {"king and pawn", "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Board board = boardFromFen(c.fen);
+        board.playMoves(c.moves);
+        SearchHarness h(board);
+        PvLine line;
+        const int leaf = h.search->quiescence(h.board, -MATE_SCORE, MATE_SCORE, MAX_QUIESCENCE, line);
+        ASSERT_NE(leaf, 0) << "the case needs a position that does not evaluate to 0";
+        EXPECT_EQ(h.search->pvSearch(h.board, -MATE_SCORE, MATE_SCORE, 0, 1, line, true, true), c.draw ? 0 : leaf);
+        if (c.draw) {  // before any node is counted, whatever the depth
+            const int64_t before = h.search->nodes;
+            EXPECT_EQ(h.search->pvSearch(h.board, -MATE_SCORE, MATE_SCORE, 3, 1, line, true, true), 0);
+            EXPECT_EQ(h.search->nodes, before);
+        }
+        EXPECT_EQ(h.search->pvSearch(h.board, -MATE_SCORE, MATE_SCORE, 0, 0, line, true, true), leaf);
+    }
+}
+
+// The repeated position as the root of a search is searched normally: a queen up, the
+// side to move finds a winning score and a move.
+TEST(Search, RepeatedRootIsSearched) {
+    ensureKeys();
+    Board board;
+    board.setFen("4k3/8/8/8/8/8/8/QN2K3 w - - 0 1");
+    board.playMoves("b1c3 e8d8 c3b1 d8e8 b1c3 e8d8 c3b1 d8e8 b1c3 e8d8 c3b1 d8e8");
+    SearchHarness h(board);
+    h.search->depthLimit = 4;
+    const std::vector<std::string>& lines = h.run();
+    EXPECT_GT(h.search->getScore(), 500);
+    EXPECT_TRUE(startsWith(bestmoveOf(lines), "bestmove ")) << bestmoveOf(lines);
+    EXPECT_NE(bestmoveOf(lines), "bestmove (none)");
+}
+
+// Eleven equal root values in a row end the search when the eleventh returns; that
+// iteration is not adopted and the answer is the move of the one before.
+TEST(Search, StabilityStop) {
+    const struct {
+        const char* fen;
+        size_t adopted;  // iterations printed
+    } cases[] = {
+        {"8/8/8/4k3/8/8/3K4/6N1 w - - 0 60", 10},  // every move draws: 0 from depth 1
+        {"8/8/8/4k3/8/8/3K4/5B2 b - - 0 60", 10},
+        {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", 11},  // the mate in one is seen from depth 2
+        {"7k/8/6K1/8/8/8/8/R7 b - - 0 1", 12},         // being mated in one, seen from depth 3
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fen);
+        SearchHarness h(c.fen);
+        const std::vector<std::string>& lines = h.run();
+        const std::vector<std::string> first = firstLines(lines), second = scoreLines(lines);
+        ASSERT_EQ(first.size(), c.adopted);
+        EXPECT_EQ(first.back(), "info depth " + std::to_string(c.adopted));
+        ASSERT_EQ(second.size(), c.adopted);
+        const std::vector<std::string> pv = pvMoves(second.back());
+        ASSERT_FALSE(pv.empty());
+        EXPECT_EQ(bestmoveOf(lines), "bestmove " + pv[0]);
+    }
+}
+
+TEST(Search, StopTest) {
+    const struct {
+        bool flag, fixedDepth, infinite;
+        int64_t deadline;
+        bool stops;
+    } cases[] = {
+        {false, true, false, INT64_MAX, true},  {false, false, true, INT64_MAX, true},
+        {false, false, false, INT64_MAX, true}, {false, true, true, 0, true},
+        {true, true, false, 0, false},          {true, false, true, 0, false},
+        {true, true, true, 0, false},           {true, false, false, INT64_MAX, false},
+        {true, false, false, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "flag " << c.flag << " fixedDepth " << c.fixedDepth << " infinite "
+                                        << c.infinite << " deadline " << c.deadline);
+        SearchHarness h(START, 0);
+        h.search->fixedDepth = c.fixedDepth;
+        h.search->infinite = c.infinite;
+        h.search->deadline = c.deadline;
+        // The clock may be read only every few thousand calls.
+        bool stopped = false;
+        for (int i = 0; i < 20000 && !stopped; ++i) stopped = h.search->shouldStop(c.flag);
+        EXPECT_EQ(stopped, c.stops);
+    }
+}
+
+// A search told to stop before it starts, or given 1 ms, still completes depth 1 and
+// answers with a legal move.
+TEST(Search, FirstIterationAlwaysCompletes) {
+    for (const char* fen : {START, KIWIPETE, "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1"}) {
+        for (bool preStopped : {true, false}) {
+            SCOPED_TRACE(std::string(fen) + (preStopped ? ", stopped before the start" : ", 1 ms"));
+            SearchHarness h(fen);
+            std::atomic<bool> flag{!preStopped};
+            h.search->searching = &flag;
+            if (!preStopped) {
+                h.search->fixedDepth = false;
+                h.search->timeToThink = 1;
+            }
+            h.search->depthLimit = 40;
+            const std::vector<std::string>& lines = h.run();
+            const std::vector<std::string> second = scoreLines(lines);
+            ASSERT_FALSE(second.empty());
+            if (preStopped) {
+                EXPECT_EQ(second.size(), 1u);
+            }
+            EXPECT_TRUE(startsWith(second[0], "info depth 1 ")) << second[0];
+            const std::string best = bestmoveOf(lines);
+            ASSERT_TRUE(startsWith(best, "bestmove ")) << best;
+            EXPECT_EQ(best, "bestmove " + pvMoves(second.back()).at(0));
+            Board b = h.board;
+            EXPECT_TRUE(playIfLegal(b, best.substr(9))) << best;
+            EXPECT_FALSE(flag.load());
+        }
+    }
+}
+
+// Every printed principal variation can be played from the root, at every depth.
+TEST(Search, PrintedLinesAreLegal) {
+    for (const char* fen : BENCH) {
+        SCOPED_TRACE(fen);
+        SearchHarness h(fen, 16);
+        h.search->depthLimit = 6;
+        const std::vector<std::string>& lines = h.run();
+        EXPECT_TRUE(pvsAreLegal(h.board, lines));
+        const std::vector<std::string> second = scoreLines(lines);
+        ASSERT_FALSE(second.empty());
+        const std::vector<std::string> pv = pvMoves(second.back());
+        EXPECT_EQ(bestmoveOf(lines), pv.empty() ? "bestmove (none)" : "bestmove " + pv[0]);
+    }
+}
+
+// What a node leaves in the table: the exact score and its best move when a move
+// raised alpha, alpha as an upper bound when none did, a lower bound on a cut-off.
+TEST(Search, NodeStoresItsResult) {
+    const struct {
+        const char* what;
+        int alpha, beta;
+        int flag;
+    } cases[] = {
+        {"inside the window", -MATE_SCORE, MATE_SCORE, EXACT},
+        {"every move fails low", 5000, 6000, UPPER_BOUND},
+        {"the first move fails high", -6000, -5000, LOWER_BOUND},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SearchHarness h("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
+        PvLine pv;
+        const int v = h.search->pvSearch(h.board, c.alpha, c.beta, 3, 1, pv, false, true);
+        HashData entry{};
+        ASSERT_TRUE(h.table->probe(h.board.key, 1, entry));
+        EXPECT_EQ(entry.flag, c.flag);
+        EXPECT_EQ(entry.depth, 3);
+        EXPECT_EQ(entry.score, v);
+        if (c.flag == EXACT) {
+            EXPECT_GT(v, c.alpha);
+            EXPECT_LT(v, c.beta);
+            ASSERT_GE(pv.count, 1);
+            EXPECT_TRUE(entry.move.sameAs(pv.moves[0])) << entry.move.toString() << " vs " << pv.moves[0].toString();
+        } else {
+            EXPECT_EQ(v, c.flag == UPPER_BOUND ? c.alpha : c.beta);
+        }
+    }
+}
+
+// Late quiet moves are searched shallower only inside null-move searches. The depth
+// each child was searched to is read back from the table, where every child stores
+// its own result last. White to move has two captures (d4xc5, d4xe5) and six pawn
+// steps; its king has no legal move and nothing gives check, so no child is extended
+// and no later child's subtree can reach an earlier child's position.
+TEST(Search, LateQuietMovesReducedInsideNullMoveSearches) {
+    constexpr const char* FEN = "1r5k/8/8/2npn3/3P4/P1P1PPPP/7r/K7 w - - 0 40";
+    const struct {
+        bool allowNullMove;
+        std::vector<int> childDepths;  // in the order the node searches its moves
+    } cases[] = {
+        {false, {4, 4, 4, 4, 3, 2, 1, 0}},
+        {true, {4, 4, 4, 4, 4, 4, 4, 4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.allowNullMove ? "main line" : "inside a null-move search");
+        SearchHarness h(FEN, 256);
+        MoveIterator order = generateAll(h.board);
+        orderPvMoves(order, h.board, h.search->evaluator, 1, nullptr, nullptr, h.search->killers[1], h.search->history);
+        std::vector<std::string> legal;
+        std::vector<uint64_t> childKeys;
+        for (int i = 0; i < order.count(); ++i) {
+            Board b = h.board;
+            MoveBackup backup;
+            b.doMove(order[i], backup);
+            if (b.isAttacked(WHITE, KING)) continue;
+            ASSERT_FALSE(b.isAttacked(BLACK, KING)) << order[i].toString() << " gives check";
+            legal.push_back(order[i].toString());
+            childKeys.push_back(b.key);
+        }
+        ASSERT_EQ(legal, (std::vector<std::string>{"d4c5", "d4e5", "a3a4", "c3c4", "e3e4", "f3f4", "g3g4", "h3h4"}));
+
+        PvLine pv;
+        h.search->pvSearch(h.board, -MATE_SCORE, MATE_SCORE, 5, 1, pv, c.allowNullMove, false);
+        for (size_t i = 0; i < childKeys.size(); ++i) {
+            HashData entry{};
+            ASSERT_TRUE(h.table->probe(childKeys[i], 2, entry)) << legal[i];
+            EXPECT_EQ(entry.depth, c.childDepths[i]) << legal[i];
+        }
+    }
+}
+
+// The same search twice, the second time on the same search object after the first
+// has left its killers, history and counters behind, each time with a fresh table.
+TEST(Search, Deterministic) {
+    for (const char* fen : {"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+                            "3r2k1/p2r1p1p/1p2p1p1/q4n2/3P4/PQ5P/1P1RNPP1/3R2K1 b - - 0 25"}) {
+        SCOPED_TRACE(fen);
+        SearchHarness h(fen);
+        h.search->depthLimit = 5;
+        std::atomic<bool> flag;
+        h.search->searching = &flag;
+        std::vector<std::string> runs[2];
+        for (std::vector<std::string>& run : runs) {
+            flag = true;  // as the agent sets it for every search
+            h.table = std::make_unique<TranspositionTable>("DefaultHashTable", 64);
+            h.search->table = h.table.get();
+            for (const std::string& l : h.run())
+                if (!startsWith(l, "info currmove ")) run.push_back(withoutClock(l));
+        }
+        EXPECT_EQ(runs[0], runs[1]);
+    }
+}
+
+}  // namespace
