@@ -16,7 +16,7 @@ done
 
 for preset in "${presets[@]}"; do
   echo "== unit tests: $preset"
-  ctest --preset "$preset"
+  ctest --preset "$preset" -j "$(nproc)"
 done
 
 for preset in release release-32; do
