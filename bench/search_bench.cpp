@@ -1,0 +1,85 @@
+// Speed of move ordering on typical lists and of a table store/probe pair.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+#include "board/board.h"
+#include "board/random.h"
+#include "board/zobrist.h"
+#include "eval/evaluator.h"
+#include "search/movelist.h"
+#include "search/ordering.h"
+#include "search/tt.h"
+
+namespace {
+
+const char* const KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+
+Board boardFrom(const char* fen) {
+    static const bool drawn = [] {
+        seedRandom();
+        initZobristKeys();
+        return true;
+    }();
+    (void)drawn;
+    Board b;
+    b.setFen(fen);
+    return b;
+}
+
+// Scoring and sorting all 48 moves of a middlegame node, with a hash move and killers.
+void orderMainSearchList(benchmark::State& state) {
+    const Board board = boardFrom(KIWIPETE);
+    Evaluator evaluator;
+    evaluator.evaluate(board);
+    MoveIterator generated;
+    board.generateCaptures(generated, board.sideToMove);
+    board.generateNonCaptures(generated, board.sideToMove);
+    const Move hashMove = generated[20];
+    Move killers[2] = {generated[30], generated[35]};
+    static int history[13][64];
+    for (int i = 0; i < 64; ++i) history[PAWN][i] = history[KNIGHT][i] = i;
+    for (auto _ : state) {
+        MoveIterator list;
+        list.list.count = generated.count();
+        std::memcpy(static_cast<void*>(list.list.moves), generated.list.moves, sizeof(Move) * generated.count());
+        orderPvMoves(list, board, evaluator, 3, nullptr, &hashMove, killers, history);
+        benchmark::DoNotOptimize(list.list.moves[0]);
+    }
+}
+
+// Scoring and sorting the captures of a quiescence node.
+void orderQuiescenceList(benchmark::State& state) {
+    const Board board = boardFrom(KIWIPETE);
+    Evaluator evaluator;
+    evaluator.evaluate(board);
+    MoveIterator generated;
+    board.generateCaptures(generated, board.sideToMove);
+    for (auto _ : state) {
+        MoveIterator list;
+        list.list.count = generated.count();
+        std::memcpy(static_cast<void*>(list.list.moves), generated.list.moves, sizeof(Move) * generated.count());
+        orderQuiescenceMoves(list, board, evaluator);
+        benchmark::DoNotOptimize(list.list.moves[0]);
+    }
+}
+
+// One store and one probe of the same key in the default 64 MB table, over keys spread
+// across the whole table (mostly cache misses, as in a search).
+void storeAndProbe(benchmark::State& state) {
+    static TranspositionTable table("DefaultHashTable", 64);
+    uint64_t key = 0x9E3779B97F4A7C15ULL;
+    const Move move(12, 28, NO_PIECE, QUIET);
+    HashData data;
+    for (auto _ : state) {
+        key = key * 6364136223846793005ULL + 1442695040888963407ULL;
+        table.store(key, 35, 6, 4, 20000, EXACT, move);
+        benchmark::DoNotOptimize(table.probe(key, 4, data));
+    }
+}
+
+}  // namespace
+
+BENCHMARK(orderMainSearchList);
+BENCHMARK(orderQuiescenceList);
+BENCHMARK(storeAndProbe);
