@@ -87,6 +87,7 @@ int SearchAgent::getTimeToThink() const {
 }
 
 void SearchAgent::startSearch() {
+    const int64_t goTime = SimplePVSearch::currentTimeMs();
     if (searchInProgress) {
         sendLine("Search in progress...");
         return;
@@ -99,12 +100,15 @@ void SearchAgent::startSearch() {
     // The search takes its own copy of the board and the limits before "go" returns.
     struct Limits {
         int mode, depth, timeToThink;
-    } limits{searchMode, depth, searchMode == TIME_CONTROL || searchMode == FIXED_TIME ? getTimeToThink() : 0};
+        int64_t goTime;
+    } limits{searchMode, depth, searchMode == TIME_CONTROL || searchMode == FIXED_TIME ? getTimeToThink() : 0,
+             goTime};
     searchThread = std::thread([this, limits, table, position = board]() mutable {
         SimplePVSearch search(&position);
         search.searching = &searchInProgress;
         search.abandon = &abandonSearch;
         search.table = table;
+        search.goTime = limits.goTime;
         switch (limits.mode) {
             case FIXED_DEPTH: search.depthLimit = limits.depth; break;
             case TIME_CONTROL:

@@ -112,7 +112,7 @@ void SimplePVSearch::search() {
     std::fill(&history[0][0], &history[0][0] + 13 * 64, 0);
     for (auto& ply : killers) ply[0] = ply[1] = Move(0, 0, 0, 0, 0);
     startTime = currentTimeMs();
-    deadline = startTime + timeToThink;
+    deadline = (goTime > 0 ? goTime : startTime) + timeToThink;
     pollCountdown = graceCountdown = CLOCK_POLL_INTERVAL;
     stopped = false;
     score = iterativeDeepening(local);

@@ -43,6 +43,9 @@ public:
     bool infinite = false;
     Evaluator evaluator;
     int64_t deadline = 0;  // wall-clock milliseconds
+    // When the "go" was read (0: when the search starts). The deadline counts from
+    // here, so the time to start the search thread is part of the budget.
+    int64_t goTime = 0;
     MoveIterator rootMoves;
     Move killers[KILLER_PLIES][2];
     int history[13][64];
