@@ -4,7 +4,8 @@
 #   make ARCH=x86-64-v3       instruction set (generic, x86-64-v2, x86-64-v3, native)
 #   make profile-build        the same, optimised with a profile of `bench`
 #   make check                every build and every test (what CI runs)
-#   make match GAMES=200 TC=5+0.05 CONCURRENCY=4   a match against stockfish
+#   make match GAMES=200 TC=5+0.05 CONCURRENCY=4   a match against stockfish (ELO=1800)
+#   make match-self           self-play
 #   make fuzz SECONDS=600     every fuzz target for that long
 # CMake does the real work underneath.
 
@@ -12,14 +13,17 @@ EXE ?= tessaryn
 ARCH ?= generic
 BUILDDIR ?= build/make-$(ARCH)-$(notdir $(CXX))
 
-GAMES ?= 100
+GAMES ?= 200
 TC ?= 5+0.05
 CONCURRENCY ?= 4
+OPPONENT ?= stockfish
+ELO ?= 1800
+MATCHFLAGS ?=
 SECONDS ?= 600
 CMAKE_RELEASE = cmake -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O3 -DNDEBUG" \
   -DCMAKE_CXX_COMPILER=$(CXX) -DTESSARYN_ARCH=$(ARCH) -DTESSARYN_TESTS=OFF
 
-.PHONY: all build profile-build check match fuzz clean
+.PHONY: all build profile-build check match match-self match-test fuzz clean
 
 all: build
 
@@ -41,8 +45,17 @@ profile-build:
 	cmake --build $(BUILDDIR)-pgo --target tessaryn
 	cp $(BUILDDIR)-pgo/tessaryn $(EXE)
 
+# The binary is copied first, so that a rebuild during a long match cannot swap it.
 match: build
-	node tools/match/match.js --engine ./$(EXE) --games $(GAMES) --tc $(TC) --concurrency $(CONCURRENCY)
+	@bin=$$(mktemp /tmp/tessaryn-match.XXXXXX) && cp $(EXE) $$bin && \
+	node tools/match/match.js --engine $$bin --opponent $(OPPONENT) --elo $(ELO) --games $(GAMES) \
+	  --tc $(TC) --concurrency $(CONCURRENCY) $(MATCHFLAGS); s=$$?; rm -f $$bin; exit $$s
+
+match-self:
+	$(MAKE) match OPPONENT=self GAMES=100 TC=2+0.02
+
+match-test:
+	node --test tools/match/test/
 
 fuzz:
 	scripts/fuzz.sh $(SECONDS) build/fuzz/run
