@@ -1,7 +1,9 @@
 # Front door in the convention of engine-testing frameworks:
 #   make                      optimised engine as ./tessaryn
 #   make EXE=name CXX=clang++ another binary name or compiler
-#   make ARCH=x86-64-v3       instruction set (generic, x86-64-v2, x86-64-v3, native)
+#   make ARCH=x86-64-v3       instruction set: generic (any x86-64), x86-64-v2 (the
+#                             default: POPCNT and SSE4.2, every x86-64 CPU since about
+#                             2009), x86-64-v3 (AVX2, BMI2), native
 #   make profile-build        the same, optimised with a profile of `bench`
 #   make check                every build and every test (what CI runs)
 #   make match GAMES=200 TC=5+0.05 CONCURRENCY=4   a match against stockfish (ELO=1800)
@@ -10,7 +12,7 @@
 # CMake does the real work underneath.
 
 EXE ?= tessaryn
-ARCH ?= generic
+ARCH ?= x86-64-v2
 BUILDDIR ?= build/make-$(ARCH)-$(notdir $(CXX))
 
 GAMES ?= 200

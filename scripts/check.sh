@@ -26,6 +26,10 @@ for preset in release release-32; do
   scripts/bench-check.sh "build/$preset/tessaryn"
 done
 
+echo "== bench signature: the default make build"
+make --no-print-directory build EXE=build/tessaryn-make >/dev/null
+scripts/bench-check.sh build/tessaryn-make
+
 echo "== match harness self-test"
 (cd tools/match && { [ -d node_modules ] || npm ci --silent --no-audit --no-fund; } && node --test test/)
 
