@@ -3,6 +3,7 @@
 
 #include <bit>
 #include <cassert>
+#include <cstdint>
 
 #include "board/types.h"
 
@@ -19,16 +20,32 @@ constexpr int popcount(Bitboard b) {
 #endif
 }
 
+// A 32-bit build has no 64-bit bit scan: the compiler calls a library routine for it.
+// There the two halves are scanned with the 32-bit instruction instead.
+#if UINTPTR_MAX == 0xFFFFFFFFu
+#define TESSARYN_SPLIT_SCANS 1
+#endif
+
 // Index of the lowest set square; the board must not be empty.
 constexpr Square lowestSquare(Bitboard b) {
     assert(b != 0);
+#ifdef TESSARYN_SPLIT_SCANS
+    const uint32_t low = uint32_t(b);
+    return low ? std::countr_zero(low) : 32 + std::countr_zero(uint32_t(b >> 32));
+#else
     return std::countr_zero(b);
+#endif
 }
 
 // Index of the highest set square; the board must not be empty.
 constexpr Square highestSquare(Bitboard b) {
     assert(b != 0);
+#ifdef TESSARYN_SPLIT_SCANS
+    const uint32_t high = uint32_t(b >> 32);
+    return high ? 63 - std::countl_zero(high) : 31 - std::countl_zero(uint32_t(b));
+#else
     return 63 - std::countl_zero(b);
+#endif
 }
 
 // Removes the lowest set square from b and returns it.

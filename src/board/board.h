@@ -2,38 +2,68 @@
 // rights, en-passant square, hashing key, move counters and the key history.
 #pragma once
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "board/bits.h"
+#include "board/magic.h"
 #include "board/tables.h"
 #include "board/types.h"
 
 class MoveIterator;
 
 // Undo record of a move or a null move, owned by the caller.
-struct MoveBackup {
+struct alignas(16) MoveBackup {
+    // The board's key and state before the move: a copy of the board's fields from
+    // `key` to `moveCounter`, which stand in the same order there, so that a move saves
+    // and restores them as one block (see Board::STATE_BYTES).
+    uint64_t key;
+    int castleRights[2];
+    Square enPassant;
+    int halfMoveClock;
+    int irreversibleAt;
+    int moveCounter;
+    // The six flags, then the captured piece and its square: one 8-byte word, which a
+    // quiet move writes with one store and undoMove() tests with one load.
     bool castledWhiteKingSide;
     bool castledWhiteQueenSide;
     bool castledBlackKingSide;
     bool castledBlackQueenSide;
     bool hasCapture;
     bool hasPromotion;
-    uint64_t key;
-    Piece capturedPiece;
-    Square capturedSquare;
-    int castleRights[2];
-    Square enPassant;
-    Piece movedPiece;
-    Square from;
-    Square to;
-    int halfMoveClock;
-    int irreversibleAt;
+    // For en passant the square of the pawn taken, not the move's target; NO_PIECE and
+    // NO_SQUARE when the move captured nothing.
+    uint8_t capturedPiece;
+    uint8_t capturedSquare;
+    // Bytes, to keep the record small: every square and piece value fits. From and to
+    // stand in the order of Move, so that a move's two squares are copied together.
+    uint8_t from;
+    uint8_t to;
+    uint8_t movedPiece;
 
+    // The four castling flags, read together (they are contiguous bytes).
     bool castled() const {
-        return castledWhiteKingSide | castledWhiteQueenSide | castledBlackKingSide | castledBlackQueenSide;
+        uint32_t flags;
+        std::memcpy(&flags, &castledWhiteKingSide, sizeof flags);
+        return flags != 0;
+    }
+    // Whether any of the six flags is set: the move was no quiet move. The word's two
+    // highest bytes (little-endian) are the captured piece and square, shifted out.
+    bool anyFlag() const {
+        uint64_t word;
+        std::memcpy(&word, &castledWhiteKingSide, sizeof word);
+        return (word << 16) != 0;
     }
 };
+
+static_assert(offsetof(MoveBackup, castledBlackQueenSide) == offsetof(MoveBackup, castledWhiteKingSide) + 3 &&
+              offsetof(MoveBackup, hasCapture) == offsetof(MoveBackup, castledWhiteKingSide) + 4 &&
+              offsetof(MoveBackup, hasPromotion) == offsetof(MoveBackup, hasCapture) + 1 &&
+              offsetof(MoveBackup, capturedSquare) == offsetof(MoveBackup, castledWhiteKingSide) + 7 &&
+              std::endian::native == std::endian::little);
 
 class Board {
 public:
@@ -41,25 +71,32 @@ public:
     // and no game length writes outside it.
     static constexpr int HISTORY_SIZE = 1024;
 
-    uint64_t key;
-    Bitboard pieces[13];
+    // From `key` to `moveCounter` the fields form one block of STATE_BYTES bytes that
+    // MoveBackup copies (static_asserts in makemove.cpp keep the two layouts equal). It
+    // leads the board and is 16-byte aligned, so that its two 16-byte halves never
+    // straddle a cache line (a split access also defeats store-to-load forwarding).
+    alignas(16) uint64_t key;
     int castleRights[2];
-    bool castled[2];
     // The square of the pawn that has just made a double step (e4 after e2e4), not the
     // square it passed over as FEN writes it; NO_SQUARE when there is none.
     Square enPassant;
-    Color sideToMove;
-    uint8_t squares[64];
-    Bitboard colorPieces[2];
-    uint64_t keyHistory[HISTORY_SIZE];
-    int moveCounter;
     int halfMoveClock;
     // Move counter of the last capture or pawn move (or of the FEN): no position before
     // it can occur again, so the repetition test need not look further back.
     int irreversibleAt;
+    int moveCounter;
+    Color sideToMove;
+    bool castled[2];
     // Set once a text move has sent a pawn backwards or sideways: from then on only
     // captures bound the repetition test.
     bool pawnsRegressed;
+    Bitboard pieces[13];
+    Bitboard colorPieces[2];
+    uint8_t squares[64];
+    uint64_t keyHistory[HISTORY_SIZE];
+
+    // Bytes from `key` to the end of `moveCounter`.
+    static constexpr size_t STATE_BYTES = 32;
 
     Board();  // the start position
 
@@ -114,6 +151,11 @@ public:
 
 private:
     void clear();
+    // Captures, promotions, en passant and moves that may touch castling rights: the
+    // complete algorithm, out of line so that the common quiet move stays lean.
+    [[gnu::noinline]] void doSpecialMove(const Move& m, MoveBackup& b);
+    [[gnu::noinline]] void undoSpecialMove(const MoveBackup& b);
+    uint64_t updateCastling(Piece moved, Piece captured, Square from, Square to, MoveBackup& b);
     void putPiece(Piece p, Square s) {
         pieces[p] |= bit(s);
         colorPieces[pieceColor[p]] |= bit(s);
@@ -128,3 +170,7 @@ private:
 
 // Walks the legal move tree to `depth` and counts its leaves.
 uint64_t perftCount(Board& board, int depth);
+
+inline Bitboard Board::bishopAttacks(Square s, Bitboard occupancy) { return bishopMagics[s].lookup(occupancy); }
+
+inline Bitboard Board::rookAttacks(Square s, Bitboard occupancy) { return rookMagics[s].lookup(occupancy); }

@@ -1,5 +1,8 @@
 // Making and taking back moves and null moves, and playing moves given as text.
+#include <array>
 #include <climits>
+#include <cstddef>
+#include <cstring>
 
 #include "board/board.h"
 #include "board/zobrist.h"
@@ -18,51 +21,43 @@ constexpr int rightsLostAt(Square s, Color& owner) {
     }
 }
 
+static_assert(WHITE_PAWN == 0 && BLACK_PAWN == 6 && NO_PIECE == 12);
+
+// Bit p is set for the two pawns.
+constexpr unsigned PAWNS = 1u << WHITE_PAWN | 1u << BLACK_PAWN;
+
+// Where a pawn of each colour lands with a double step from a square of its second
+// rank; 64 (no square) from every other square.
+constexpr auto doubleStepTarget = [] {
+    std::array<std::array<uint8_t, 64>, 2> t{};
+    for (int s = 0; s < 64; ++s) {
+        t[WHITE][s] = rankOf(s) == 1 ? uint8_t(s + 16) : uint8_t(NO_SQUARE);
+        t[BLACK][s] = rankOf(s) == 6 ? uint8_t(s - 16) : uint8_t(NO_SQUARE);
+    }
+    return t;
+}();
+
+// Bit p is set for the pieces whose move or capture can change castling rights.
+constexpr unsigned CASTLING_PIECES = 1u << WHITE_ROOK | 1u << WHITE_KING | 1u << BLACK_ROOK | 1u << BLACK_KING;
+
+// The block that doMove() saves and undoMove() restores in one copy.
+static_assert(offsetof(Board, moveCounter) + sizeof(int) - offsetof(Board, key) == Board::STATE_BYTES);
+static_assert(offsetof(MoveBackup, moveCounter) + sizeof(int) - offsetof(MoveBackup, key) == Board::STATE_BYTES);
+static_assert(offsetof(Board, castleRights) - offsetof(Board, key) == offsetof(MoveBackup, castleRights));
+static_assert(offsetof(Board, enPassant) - offsetof(Board, key) == offsetof(MoveBackup, enPassant));
+static_assert(offsetof(Board, halfMoveClock) - offsetof(Board, key) == offsetof(MoveBackup, halfMoveClock));
+static_assert(offsetof(Board, irreversibleAt) - offsetof(Board, key) == offsetof(MoveBackup, irreversibleAt));
+static_assert(offsetof(Board, moveCounter) - offsetof(Board, key) == offsetof(MoveBackup, moveCounter));
+
 }  // namespace
 
-void Board::doMove(const Move& m, MoveBackup& b) {
-    const Square from = m.from, to = m.to;
-    const Piece promotion = m.promotion;
+// The castling part of doMove(), once the moving piece stands on its target: the rook's
+// move when the king castles, and the rights that the move takes away. Returns the
+// change of the key.
+uint64_t Board::updateCastling(Piece p, Piece c, Square from, Square to, MoveBackup& b) {
     const Color side = sideToMove, opp = side ^ 1;
-    const Piece p = squares[from];
-    const Piece c = squares[to];
-    const Square e0 = enPassant;
-
-    b.key = key;
-    b.from = from;
-    b.to = to;
-    b.movedPiece = p;
-    b.enPassant = e0;
-    b.castleRights[WHITE] = castleRights[WHITE];
-    b.castleRights[BLACK] = castleRights[BLACK];
-    b.halfMoveClock = halfMoveClock;
-    b.irreversibleAt = irreversibleAt;
-    b.castledWhiteKingSide = b.castledWhiteQueenSide = false;
-    b.castledBlackKingSide = b.castledBlackQueenSide = false;
-    ++halfMoveClock;
-
-    liftPiece(p, from);
-    key ^= pieceSquareKeys[p][from];
-
-    if (c != NO_PIECE) {
-        liftPiece(c, to);
-        key ^= pieceSquareKeys[c][to];
-        b.hasCapture = true;
-        b.capturedPiece = c;
-        b.capturedSquare = to;
-        halfMoveClock = 0;
-    } else {
-        b.hasCapture = false;
-        b.capturedPiece = NO_PIECE;
-        b.capturedSquare = NO_SQUARE;
-    }
-
-    const Piece placed = promotion == NO_PIECE ? p : promotion;
-    b.hasPromotion = promotion != NO_PIECE;
-    putPiece(placed, to);
-    key ^= pieceSquareKeys[placed][to];
-
     const int oldRights = castleRights[WHITE] * 4 + castleRights[BLACK];
+    uint64_t delta = 0;
 
     if (!castled[side] && castleRights[side] != NO_CASTLE) {
         // The rook moves only when it stands in its corner and its target is empty:
@@ -73,7 +68,7 @@ void Board::doMove(const Move& m, MoveBackup& b) {
             if (squares[rf] != rook || squares[rt] != NO_PIECE) return false;
             liftPiece(rook, rf);
             putPiece(rook, rt);
-            key ^= pieceSquareKeys[rook][rf] ^ pieceSquareKeys[rook][rt];
+            delta ^= pieceSquareKeys[rook][rf] ^ pieceSquareKeys[rook][rt];
             return true;
         };
         if (p == WHITE_KING) {
@@ -103,43 +98,163 @@ void Board::doMove(const Move& m, MoveBackup& b) {
         if (owner == opp) castleRights[opp] &= ~lost;
     }
 
-    key ^= castleKeys[oldRights] ^ castleKeys[castleRights[WHITE] * 4 + castleRights[BLACK]];
+    const int newRights = castleRights[WHITE] * 4 + castleRights[BLACK];
+    if (newRights != oldRights) delta ^= castleKeys[oldRights] ^ castleKeys[newRights];
+    return delta;
+}
 
-    if (e0 != NO_SQUARE) key ^= enPassantKeys[fileOf(e0)];
-    enPassant = NO_SQUARE;
+// The common move: no capture, no promotion, no en passant, and no castling right that
+// could change (no rights left, or neither a king nor a rook moves). The state block is
+// saved before anything changes; the piece is lifted and put with one update of each
+// bitboard (the same bits as lifting and putting it one after the other); the key
+// changes only by the piece's two keys and the en-passant files. Each value is read
+// where it is used, which keeps few of them alive at once.
+void Board::doMove(const Move& m, MoveBackup& b) {
+    // Unsigned locals index the arrays without sign extension.
+    const size_t from = uint8_t(m.from), to = uint8_t(m.to);
+    const size_t p = squares[from];
+    const bool pawn = (PAWNS >> p) & 1;  // the moving piece is one of the side to move's
+    // The target is empty and no promotion is asked for exactly when both are NO_PIECE
+    // (12 = 0b1100): any value below 12 clears one of its two bits in the AND.
+    if ((squares[to] & uint8_t(m.promotion)) != NO_PIECE ||
+        (pawn ? ((from ^ to) & 7) != 0
+              : (CASTLING_PIECES >> p) & 1 && (castleRights[WHITE] | castleRights[BLACK]) != NO_CASTLE))
+        return doSpecialMove(m, b);
 
-    if (p == pieceByColorAndType[side][PAWN]) {
+    std::memcpy(&b.key, &key, STATE_BYTES);
+    b.castledWhiteKingSide = b.castledWhiteQueenSide = false;
+    b.castledBlackKingSide = b.castledBlackQueenSide = false;
+    b.hasCapture = b.hasPromotion = false;
+    b.capturedPiece = NO_PIECE;
+    b.capturedSquare = NO_SQUARE;
+    b.from = uint8_t(m.from);
+    b.to = uint8_t(m.to);
+    b.movedPiece = uint8_t(p);
+
+    const size_t side = size_t(sideToMove);
+    const Bitboard fromTo = squareBit[from] | squareBit[to];
+    pieces[p] ^= fromTo;
+    colorPieces[side] ^= fromTo;
+    squares[from] = NO_PIECE;
+    squares[to] = uint8_t(p);
+
+    const uint64_t* pieceKeys = pieceSquareKeys[p];
+    uint64_t k = key ^ pieceKeys[from] ^ pieceKeys[to];
+    if (enPassant != NO_SQUARE) {
+        k ^= enPassantKeys[fileOf(enPassant)];
+        enPassant = NO_SQUARE;
+    }
+    const int counter = moveCounter + 1;
+    if (pawn) {
+        if (to == doubleStepTarget[side][from]) {
+            enPassant = Square(to);
+            k ^= enPassantKeys[fileOf(int(to))];
+        }
+        if (!pawnsRegressed) irreversibleAt = counter;
         halfMoveClock = 0;
-        const Piece oppPawn = pieceByColorAndType[opp][PAWN];
+    } else {
+        ++halfMoveClock;
+    }
+    moveCounter = counter;
+    historyAt(counter) = k;
+    key = k ^ sideKey;
+    sideToMove = Color(side ^ 1);
+}
+
+// Every other move, by the complete algorithm. The moving piece is lifted, the captured
+// one (if any) lifted and the moving or promoted piece put, each by flipping its bits:
+// on a consistent board the same bits as clearing and setting them one after the
+// other, also for a text move onto one's own piece. The key changes by the castling
+// pair only when the rights change, and by the en-passant files only when there are
+// any (an unchanged part would cancel).
+void Board::doSpecialMove(const Move& m, MoveBackup& b) {
+    const size_t from = uint8_t(m.from), to = uint8_t(m.to);
+    const size_t promotion = uint8_t(m.promotion);
+    const size_t p = squares[from];
+    const size_t c = squares[to];
+    const bool captures = c != NO_PIECE;
+    const size_t placed = promotion == NO_PIECE ? p : promotion;
+
+    std::memcpy(&b.key, &key, STATE_BYTES);
+    b.castledWhiteKingSide = b.castledWhiteQueenSide = false;
+    b.castledBlackKingSide = b.castledBlackQueenSide = false;
+    b.hasCapture = captures;
+    b.hasPromotion = promotion != NO_PIECE;
+    b.capturedPiece = uint8_t(c);
+    b.capturedSquare = captures ? uint8_t(to) : uint8_t(NO_SQUARE);
+    b.from = uint8_t(from);
+    b.to = uint8_t(to);
+    b.movedPiece = uint8_t(p);
+
+    const Bitboard fromBit = squareBit[from], toBit = squareBit[to];
+    uint64_t k = key ^ pieceSquareKeys[p][from] ^ pieceSquareKeys[placed][to];
+    pieces[p] ^= fromBit;
+    colorPieces[pieceColor[p]] ^= fromBit;
+    if (captures) {
+        k ^= pieceSquareKeys[c][to];
+        pieces[c] ^= toBit;
+        colorPieces[pieceColor[c]] ^= toBit;
+    }
+    pieces[placed] ^= toBit;
+    colorPieces[pieceColor[placed]] ^= toBit;
+    squares[from] = NO_PIECE;
+    squares[to] = uint8_t(placed);
+
+    if ((castleRights[WHITE] | castleRights[BLACK]) && (((CASTLING_PIECES >> p) | (CASTLING_PIECES >> c)) & 1))
+        k ^= updateCastling(Piece(p), Piece(c), Square(from), Square(to), b);
+
+    const Color side = sideToMove;
+    const Square e0 = enPassant;
+    enPassant = NO_SQUARE;
+    if (e0 != NO_SQUARE) k ^= enPassantKeys[fileOf(e0)];
+    bool irreversible = captures;
+    if (p == size_t(pieceByColorAndType[side][PAWN])) {
+        irreversible = true;
         // En passant: a pawn moving diagonally to an empty square takes the pawn that
         // has just made a double step, when that pawn really stands there.
-        if (e0 != NO_SQUARE && fileOf(from) != fileOf(to) && c == NO_PIECE && squares[e0] == oppPawn) {
+        const Piece oppPawn = pieceByColorAndType[side ^ 1][PAWN];
+        if (e0 != NO_SQUARE && ((from ^ to) & 7) && !captures && squares[e0] == oppPawn) {
             liftPiece(oppPawn, e0);
-            key ^= pieceSquareKeys[oppPawn][e0];
+            k ^= pieceSquareKeys[oppPawn][e0];
             b.hasCapture = true;
-            b.capturedPiece = oppPawn;
-            b.capturedSquare = e0;
+            b.capturedPiece = uint8_t(oppPawn);
+            b.capturedSquare = uint8_t(e0);
         }
-        if ((side == WHITE && rankOf(from) == 1 && rankOf(to) == 3) ||
-            (side == BLACK && rankOf(from) == 6 && rankOf(to) == 4)) {
-            enPassant = to;
-            key ^= enPassantKeys[fileOf(to)];
+        if (side == WHITE ? rankOf(int(from)) == 1 && rankOf(int(to)) == 3
+                          : rankOf(int(from)) == 6 && rankOf(int(to)) == 4) {
+            enPassant = Square(to);
+            k ^= enPassantKeys[fileOf(int(to))];
         }
     }
 
-    ++moveCounter;
-    if (halfMoveClock == 0 && (b.hasCapture || !pawnsRegressed)) irreversibleAt = moveCounter;
-    historyAt(moveCounter) = key;
-    key ^= sideKey;
-    sideToMove = opp;
+    halfMoveClock = irreversible ? 0 : halfMoveClock + 1;
+    const int counter = ++moveCounter;
+    if (irreversible && (b.hasCapture || !pawnsRegressed)) irreversibleAt = counter;
+    historyAt(counter) = k;
+    key = k ^ sideKey;
+    sideToMove = side ^ 1;
 }
 
+// A quiet move's piece goes back with one update of each bitboard (the board is as
+// doMove() left it: the piece on `to`, `from` empty); the key and the state come back
+// as one block.
 void Board::undoMove(const MoveBackup& b) {
-    const Square from = b.from, to = b.to;
-    liftPiece(squares[to], to);
-    putPiece(b.movedPiece, from);
-    halfMoveClock = b.halfMoveClock;
-    irreversibleAt = b.irreversibleAt;
+    if (b.anyFlag()) return undoSpecialMove(b);
+    const unsigned p = b.movedPiece, from = b.from, to = b.to;
+    const unsigned mover = unsigned(sideToMove) ^ 1;
+    const Bitboard fromTo = squareBit[from] | squareBit[to];
+    pieces[p] ^= fromTo;
+    colorPieces[mover] ^= fromTo;
+    squares[to] = NO_PIECE;
+    squares[from] = uint8_t(p);
+    std::memcpy(&key, &b.key, STATE_BYTES);
+    sideToMove = Color(mover);
+}
+
+// Lifts whatever stands on the target and puts the pieces back one at a time.
+void Board::undoSpecialMove(const MoveBackup& b) {
+    liftPiece(squares[b.to], b.to);
+    putPiece(b.movedPiece, b.from);
     if (b.hasCapture) putPiece(b.capturedPiece, b.capturedSquare);
     if (b.castledWhiteKingSide) {
         liftPiece(WHITE_ROOK, F1);
@@ -158,12 +273,8 @@ void Board::undoMove(const MoveBackup& b) {
         putPiece(BLACK_ROOK, A8);
         castled[BLACK] = false;
     }
-    castleRights[WHITE] = b.castleRights[WHITE];
-    castleRights[BLACK] = b.castleRights[BLACK];
-    enPassant = b.enPassant;
-    --moveCounter;
+    std::memcpy(&key, &b.key, STATE_BYTES);
     sideToMove ^= 1;
-    key = b.key;
 }
 
 void Board::doNullMove(MoveBackup& b) {

@@ -1,118 +1,285 @@
 // Pseudo-legal move generation: captures and non-captures, each in a fixed order
 // (pawns, knights, bishops, rooks, queens, king, then castling), squares lowest first.
+#include <bit>
+
 #include "board/board.h"
 #include "search/movelist.h"
 
 namespace {
 
-inline int captureKind(Piece attacker, Piece victim) {
-    int a = captureValue[attacker], v = captureValue[victim];
-    return v > a ? GOOD_CAPTURE : v == a ? EQUAL_CAPTURE : BAD_CAPTURE;
-}
+constexpr Bitboard FILE_A = 0x0101010101010101ULL;
+constexpr Bitboard FILE_H = FILE_A << 7;
+constexpr Bitboard RANK_2 = 0xFFULL << 8;
+constexpr Bitboard RANK_3 = 0xFFULL << 16;
+constexpr Bitboard RANK_6 = 0xFFULL << 40;
+constexpr Bitboard RANK_7 = 0xFFULL << 48;
 
-inline void addPromotions(MoveIterator& it, Square from, Square to, Color c, int type) {
-    it.add(from, to, pieceByColorAndType[c][QUEEN], type);
-    it.add(from, to, pieceByColorAndType[c][ROOK], type);
-    it.add(from, to, pieceByColorAndType[c][BISHOP], type);
-    it.add(from, to, pieceByColorAndType[c][KNIGHT], type);
+// A move record as one 64-bit word in the layout of Move: from, to, promotion and type
+// in the low four bytes, the score above. A piece's moves share everything but `to`,
+// so each target costs one OR and one store.
+constexpr uint64_t movePattern(unsigned from, Piece promotion, int type) {
+    return uint64_t(from) | uint64_t(uint8_t(promotion)) << 16 | uint64_t(uint8_t(type)) << 24 |
+           uint64_t(uint32_t(-32000)) << 32;
 }
+constexpr uint64_t toField(unsigned to) { return uint64_t(to) << 8; }
+constexpr uint64_t QUIET_MOVE = movePattern(0, NO_PIECE, QUIET);
+constexpr uint64_t CAPTURE_MOVE = movePattern(0, NO_PIECE, 0);  // the type comes from captureTypes
+
+static_assert(sizeof(Move) == 8 && std::endian::native == std::endian::little);
+static_assert(std::bit_cast<Move>(movePattern(12, NO_PIECE, QUIET) | toField(28)).to == 28);
+static_assert(std::bit_cast<Move>(movePattern(12, NO_PIECE, QUIET)).promotion == NO_PIECE);
+static_assert(std::bit_cast<Move>(movePattern(12, NO_PIECE, QUIET)).score == -32000);
+
+// The type of a capture of `victim` by `attacker`, already in its place in the move
+// word: by the values of the two pieces, as described in types.h.
+constexpr auto captureTypes = [] {
+    std::array<std::array<uint64_t, 16>, 13> t{};
+    for (int a = 0; a < 13; ++a)
+        for (int v = 0; v < 13; ++v) {
+            const int av = captureValue[a], vv = captureValue[v];
+            t[a][v] = uint64_t(vv > av ? GOOD_CAPTURE : vv == av ? EQUAL_CAPTURE : BAD_CAPTURE) << 24;
+        }
+    return t;
+}();
+
+// The squares a bishop or a rook on s reaches on an empty board: a slider with no enemy
+// piece on them has no capture, without a lookup of its attacks.
+constexpr auto diagonalLines = [] {
+    std::array<Bitboard, 64> t{};
+    for (int s = 0; s < 64; ++s) t[s] = diagonalRays[s] | antiDiagonalRays[s];
+    return t;
+}();
+constexpr auto straightLines = [] {
+    std::array<Bitboard, 64> t{};
+    for (int s = 0; s < 64; ++s) t[s] = fileRays[s] | rankRays[s];
+    return t;
+}();
+
+// The squares next to s on its diagonals, and on its rank and file.
+constexpr auto diagonalSteps = [] {
+    std::array<Bitboard, 64> t{};
+    for (int s = 0; s < 64; ++s) t[s] = kingAttacks[s] & diagonalLines[s];
+    return t;
+}();
+constexpr auto straightSteps = [] {
+    std::array<Bitboard, 64> t{};
+    for (int s = 0; s < 64; ++s) t[s] = kingAttacks[s] & straightLines[s];
+    return t;
+}();
+
+// Unsigned square numbers index the tables without sign extension.
+inline unsigned popSquare(Bitboard& b) { return unsigned(popLowest(b)); }
+
+// Writes into a move list through a local pointer and stores the count once at the end.
+// A full list takes no more moves: they are dropped, as MoveIterator::add drops them.
+// The room is checked once per piece, for the most moves one piece can add; only a
+// nearly full list takes the slower path that checks every move.
+class MoveWriter {
+public:
+    static constexpr long MOST_PER_PIECE = 27;  // a queen in the middle of an empty board
+
+    explicit MoveWriter(MoveIterator& it)
+        : list(it.list), out(it.list.moves + it.list.count), end(it.list.moves + MAX_MOVES) {}
+    ~MoveWriter() { list.count = int(out - list.moves); }
+    MoveWriter(const MoveWriter&) = delete;
+    MoveWriter& operator=(const MoveWriter&) = delete;
+
+    // The most pushes the pawns of one side can have: two for each of at most 48 pawns
+    // off the seventh rank, four promotions for each of at most 8 on it.
+    static constexpr long MOST_PAWN_PUSHES = 48 * 2 + 8 * 4;
+
+    long room() const { return end - out; }
+    bool roomy() const { return room() >= MOST_PER_PIECE; }
+    void put(uint64_t word) { *out++ = std::bit_cast<Move>(word); }
+    // Writes the move and keeps it only when `keep` is 1; needs room for one move.
+    void putIf(uint64_t word, uint64_t keep) {
+        *out = std::bit_cast<Move>(word);
+        out += keep;
+    }
+    void add(uint64_t word) {
+        if (out != end) put(word);
+    }
+
+    // One move per target square, lowest first.
+    void addAll(uint64_t pattern, Bitboard targets) {
+        if (roomy())
+            while (targets) put(pattern | toField(popSquare(targets)));
+        else
+            while (targets) add(pattern | toField(popSquare(targets)));
+    }
+    // One capture per target square, lowest first, each typed by its own victim.
+    void addCaptures(uint64_t pattern, const uint64_t* typeByVictim, const uint8_t* squares, Bitboard targets) {
+        const bool room = roomy();
+        while (targets) {
+            const unsigned t = popSquare(targets);
+            const uint64_t word = pattern | toField(t) | typeByVictim[squares[t]];
+            if (room)
+                put(word);
+            else
+                add(word);
+        }
+    }
+    // Queen, rook, bishop and knight, in that order.
+    void addPromotions(unsigned from, unsigned to, Color c, int type) {
+        const Piece queen = pieceByColorAndType[c][QUEEN];
+        const uint64_t base = movePattern(from, 0, type) | toField(to);
+        add(base | uint64_t(queen) << 16);
+        add(base | uint64_t(queen - 1) << 16);
+        add(base | uint64_t(queen - 2) << 16);
+        add(base | uint64_t(queen - 3) << 16);
+    }
+
+private:
+    MoveList& list;
+    Move* out;
+    Move* const end;
+};
+
+static_assert(QUEEN - 1 == ROOK && QUEEN - 2 == BISHOP && QUEEN - 3 == KNIGHT);
 
 }  // namespace
 
 void Board::generateCaptures(MoveIterator& it, Color c) const {
+    MoveWriter w(it);
     const Bitboard enemy = colorPieces[c ^ 1];
     const Bitboard occ = occupancy();
-    const int seventh = c == WHITE ? 6 : 1;
+    const Piece first = pieceByColorAndType[c][PAWN];
 
+    // Pawns: only those that reach a target are visited; a pawn on its seventh rank
+    // captures with the four promotions.
     Bitboard targets = enemy;
     if (enPassant != NO_SQUARE) targets |= bit(c == WHITE ? enPassant + 8 : enPassant - 8);
-    for (Bitboard pawns = piecesOf(c, PAWN); pawns;) {
-        Square from = popLowest(pawns);
-        Piece mover = squares[from];
-        for (Bitboard to = pawnCaptures[c][from] & targets; to;) {
-            Square t = popLowest(to);
-            if (rankOf(from) == seventh)
-                addPromotions(it, from, t, c, PROMOTION_CAPTURE);
-            else
-                it.add(from, t, NO_PIECE, captureKind(mover, squares[t]));
-        }
+    const Bitboard reaching = c == WHITE ? ((targets & ~FILE_A) >> 9) | ((targets & ~FILE_H) >> 7)
+                                         : ((targets & ~FILE_H) << 9) | ((targets & ~FILE_A) << 7);
+    const Bitboard seventh = c == WHITE ? RANK_7 : RANK_2;
+    for (Bitboard b = pieces[first] & reaching; b;) {
+        const unsigned from = popSquare(b);
+        const Bitboard to = pawnCaptures[c][from] & targets;
+        if (squareBit[from] & seventh)
+            for (Bitboard t = to; t;) w.addPromotions(from, popSquare(t), c, PROMOTION_CAPTURE);
+        else
+            w.addCaptures(CAPTURE_MOVE | from, captureTypes[first].data(), squares, to);
     }
 
-    auto addAll = [&](Square from, Bitboard to) {
-        Piece mover = squares[from];
-        while (to) {
-            Square t = popLowest(to);
-            it.add(from, t, NO_PIECE, captureKind(mover, squares[t]));
-        }
-    };
-    for (Bitboard b = piecesOf(c, KNIGHT); b;) {
-        Square s = popLowest(b);
-        addAll(s, knightAttacks[s] & enemy);
+    for (Bitboard b = pieces[first + KNIGHT]; b;) {
+        const unsigned s = popSquare(b);
+        w.addCaptures(CAPTURE_MOVE | s, captureTypes[first + KNIGHT].data(), squares, knightAttacks[s] & enemy);
     }
-    for (Bitboard b = piecesOf(c, BISHOP); b;) {
-        Square s = popLowest(b);
-        addAll(s, bishopAttacks(s, occ) & enemy);
+    // A slider has no capture when no enemy piece stands on its lines, or when every
+    // square next to it on its lines holds a piece of its own: then it is not looked up.
+    const Bitboard notOwn = ~colorPieces[c];
+    for (Bitboard b = pieces[first + BISHOP]; b;) {
+        const unsigned s = popSquare(b);
+        if ((diagonalSteps[s] & notOwn) && (diagonalLines[s] & enemy))
+            w.addCaptures(CAPTURE_MOVE | s, captureTypes[first + BISHOP].data(), squares,
+                          bishopAttacks(Square(s), occ) & enemy);
     }
-    for (Bitboard b = piecesOf(c, ROOK); b;) {
-        Square s = popLowest(b);
-        addAll(s, rookAttacks(s, occ) & enemy);
+    for (Bitboard b = pieces[first + ROOK]; b;) {
+        const unsigned s = popSquare(b);
+        if ((straightSteps[s] & notOwn) && (straightLines[s] & enemy))
+            w.addCaptures(CAPTURE_MOVE | s, captureTypes[first + ROOK].data(), squares,
+                          rookAttacks(Square(s), occ) & enemy);
     }
-    for (Bitboard b = piecesOf(c, QUEEN); b;) {
-        Square s = popLowest(b);
-        addAll(s, (bishopAttacks(s, occ) | rookAttacks(s, occ)) & enemy);
+    for (Bitboard b = pieces[first + QUEEN]; b;) {
+        const unsigned s = popSquare(b);
+        if ((kingAttacks[s] & notOwn) && ((diagonalLines[s] | straightLines[s]) & enemy))
+            w.addCaptures(CAPTURE_MOVE | s, captureTypes[first + QUEEN].data(), squares,
+                          (bishopAttacks(Square(s), occ) | rookAttacks(Square(s), occ)) & enemy);
     }
-    if (Bitboard k = piecesOf(c, KING)) {
-        Square s = lowestSquare(k);
-        addAll(s, kingAttacks[s] & enemy);
+    if (const Bitboard k = pieces[first + KING]) {
+        const unsigned s = unsigned(lowestSquare(k));
+        w.addCaptures(CAPTURE_MOVE | s, captureTypes[first + KING].data(), squares, kingAttacks[s] & enemy);
     }
 }
 
 void Board::generateNonCaptures(MoveIterator& it, Color c) const {
+    MoveWriter w(it);
     const Bitboard occ = occupancy();
     const Bitboard empty = ~occ;
-    const int second = c == WHITE ? 1 : 6;
-    const int seventh = c == WHITE ? 6 : 1;
+    const Piece first = pieceByColorAndType[c][PAWN];
+    const Bitboard pawns = pieces[first];
 
-    for (Bitboard pawns = piecesOf(c, PAWN); pawns;) {
-        Square from = popLowest(pawns);
-        Bitboard pushes = empty & fileRays[from] & pawnMoves[c][from];
-        if (rankOf(from) == second) {
-            Square front = c == WHITE ? from + 8 : from - 8;
-            if (occ & bit(front)) pushes = 0;
+    // Pawns, all at once: `single` are the free squares one step ahead, `twice` the free
+    // squares two steps ahead of a pawn on its second rank with the square between free.
+    // Walking the pawns that can step, lowest first, gives every pawn's pushes in the
+    // order of their squares; pawns on the seventh rank (the highest squares for white,
+    // the lowest for black) push with the four promotions. A push's word holds the from
+    // square in both of its first two bytes, plus the step in the second; the double
+    // step is written always and kept when the pawn has one.
+    if (w.room() >= MoveWriter::MOST_PAWN_PUSHES) {
+        if (c == WHITE) {
+            const Bitboard single = (pawns << 8) & empty;
+            const Bitboard twice = ((single & RANK_3) << 8) & empty;
+            const Bitboard steppers = single >> 8;
+            for (Bitboard b = steppers & ~RANK_7; b;) {
+                const unsigned from = popSquare(b);
+                const uint64_t word = (QUIET_MOVE + toField(8)) + from * 0x101u;
+                w.put(word);
+                w.putIf(word + toField(8), (twice >> (from + 16)) & 1);
+            }
+            for (Bitboard b = steppers & RANK_7; b;) {
+                const unsigned from = popSquare(b);
+                w.addPromotions(from, from + 8, WHITE, PROMOTION);
+            }
+        } else {
+            const Bitboard single = (pawns >> 8) & empty;
+            const Bitboard twice = ((single & RANK_6) >> 8) & empty;
+            const Bitboard steppers = single << 8;
+            for (Bitboard b = steppers & RANK_2; b;) {
+                const unsigned from = popSquare(b);
+                w.addPromotions(from, from - 8, BLACK, PROMOTION);
+            }
+            for (Bitboard b = steppers & ~RANK_2; b;) {
+                const unsigned from = popSquare(b);
+                const uint64_t word = (QUIET_MOVE - toField(8)) + from * 0x101u;
+                w.putIf(word - toField(8), (twice >> (from - 16)) & 1);
+                w.put(word);
+            }
         }
-        while (pushes) {
-            Square t = popLowest(pushes);
-            if (rankOf(from) == seventh)
-                addPromotions(it, from, t, c, PROMOTION);
-            else
-                it.add(from, t, NO_PIECE, QUIET);
+    } else {
+        for (Bitboard b = pawns; b;) {  // the list is nearly full: one pawn at a time
+            const unsigned from = popSquare(b);
+            Bitboard pushes = empty & fileRays[from] & pawnMoves[c][from];
+            if (rankOf(int(from)) == (c == WHITE ? 1 : 6) && !(squareBit[c == WHITE ? from + 8 : from - 8] & empty))
+                pushes = 0;
+            while (pushes) {
+                const unsigned to = popSquare(pushes);
+                if (rankOf(int(from)) == (c == WHITE ? 6 : 1))
+                    w.addPromotions(from, to, c, PROMOTION);
+                else
+                    w.add(QUIET_MOVE | from | toField(to));
+            }
         }
     }
 
-    auto addAll = [&](Square from, Bitboard to) {
-        while (to) it.add(from, popLowest(to), NO_PIECE, QUIET);
-    };
-    for (Bitboard b = piecesOf(c, KNIGHT); b;) {
-        Square s = popLowest(b);
-        addAll(s, knightAttacks[s] & empty);
+    for (Bitboard b = pieces[first + KNIGHT]; b;) {
+        const unsigned s = popSquare(b);
+        w.addAll(QUIET_MOVE | s, knightAttacks[s] & empty);
     }
-    for (Bitboard b = piecesOf(c, BISHOP); b;) {
-        Square s = popLowest(b);
-        addAll(s, bishopAttacks(s, occ) & empty);
+    // A slider whose neighbouring squares on its lines are all occupied has no quiet
+    // move, without a lookup of its attacks.
+    for (Bitboard b = pieces[first + BISHOP]; b;) {
+        const unsigned s = popSquare(b);
+        if (diagonalSteps[s] & empty) w.addAll(QUIET_MOVE | s, bishopAttacks(Square(s), occ) & empty);
     }
-    for (Bitboard b = piecesOf(c, ROOK); b;) {
-        Square s = popLowest(b);
-        addAll(s, rookAttacks(s, occ) & empty);
+    for (Bitboard b = pieces[first + ROOK]; b;) {
+        const unsigned s = popSquare(b);
+        if (straightSteps[s] & empty) w.addAll(QUIET_MOVE | s, rookAttacks(Square(s), occ) & empty);
     }
-    for (Bitboard b = piecesOf(c, QUEEN); b;) {
-        Square s = popLowest(b);
-        addAll(s, (bishopAttacks(s, occ) | rookAttacks(s, occ)) & empty);
+    for (Bitboard b = pieces[first + QUEEN]; b;) {
+        const unsigned s = popSquare(b);
+        if (kingAttacks[s] & empty)
+            w.addAll(QUIET_MOVE | s, (bishopAttacks(Square(s), occ) | rookAttacks(Square(s), occ)) & empty);
     }
-    if (Bitboard k = piecesOf(c, KING)) {
-        Square s = lowestSquare(k);
-        addAll(s, kingAttacks[s] & empty);
+    if (const Bitboard k = pieces[first + KING]) {
+        const unsigned s = unsigned(lowestSquare(k));
+        w.addAll(QUIET_MOVE | s, kingAttacks[s] & empty);
     }
-    const Square home = c == WHITE ? E1 : E8;
-    if (canCastle(c, KING_SIDE)) it.add(home, home + 2, NO_PIECE, QUIET);
-    if (canCastle(c, QUEEN_SIDE)) it.add(home, home - 2, NO_PIECE, QUIET);
+
+    // The cheap part of canCastle() first: a right on that side and an empty path.
+    const unsigned home = c == WHITE ? E1 : E8;
+    if ((castleRights[c] & KING_SIDE) && !(castlePath[c][KING_SIDE] & occ) && canCastle(c, KING_SIDE))
+        w.add(QUIET_MOVE | home | toField(home + 2));
+    if ((castleRights[c] & QUEEN_SIDE) && !(castlePath[c][QUEEN_SIDE] & occ) && canCastle(c, QUEEN_SIDE))
+        w.add(QUIET_MOVE | home | toField(home - 2));
 }

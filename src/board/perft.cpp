@@ -1,4 +1,5 @@
 // The board's self-check and speed report, and the legal move-tree walk.
+#include <array>
 #include <ctime>
 
 #include "board/board.h"
@@ -8,6 +9,100 @@
 namespace {
 
 int processorMs() { return int(std::clock() / (CLOCKS_PER_SEC / 1000)); }
+
+// Squares strictly between a and b when they share a rank, file or diagonal; empty
+// otherwise.
+const auto betweenSquares = [] {
+    std::array<std::array<Bitboard, 64>, 64> t{};
+    for (Square a = 0; a < 64; ++a)
+        for (Square b = 0; b < 64; ++b) {
+            const int df = fileOf(b) - fileOf(a), dr = rankOf(b) - rankOf(a);
+            if (a == b || (df != 0 && dr != 0 && df != dr && df != -dr)) continue;
+            const int step = (dr > 0 ? 8 : dr < 0 ? -8 : 0) + (df > 0 ? 1 : df < 0 ? -1 : 0);
+            for (Square s = a + step; s != b; s += step) t[a][b] |= bit(s);
+        }
+    return t;
+}();
+
+// Decides most moves' legality without making them. With one king of the side to move
+// the usual rules hold: a king step is legal when its target is not attacked with the
+// king lifted off the board; any other move must not leave a pinned piece's line and,
+// in check, must take the single checker or step between it and the king. Castling and
+// en passant, and every move of a side without exactly one king, are left to making the
+// move and testing the king (the definition of legality the search uses).
+class Legality {
+public:
+    enum Verdict { ILLEGAL, LEGAL, UNKNOWN };
+
+    explicit Legality(const Board& b) : board(b), us(b.sideToMove) {
+        const Bitboard kings = b.piecesOf(us, KING);
+        exact = kings != 0 && (kings & (kings - 1)) == 0;
+        if (!exact) return;
+        king = lowestSquare(kings);
+        occ = b.occupancy();
+        checkers = attackersOf(king, occ);
+        const Piece first = pieceByColorAndType[us ^ 1][PAWN];
+        const Bitboard queens = b.pieces[first + QUEEN];
+        Bitboard snipers = ((fileRays[king] | rankRays[king]) & (b.pieces[first + ROOK] | queens)) |
+                           ((diagonalRays[king] | antiDiagonalRays[king]) & (b.pieces[first + BISHOP] | queens));
+        while (snipers) {
+            const Square s = popLowest(snipers);
+            const Bitboard between = betweenSquares[king][s] & occ;
+            if (between && !(between & (between - 1)) && (between & b.colorPieces[us])) {
+                pinned |= between;
+                pinLine[lowestSquare(between)] = betweenSquares[king][s] | bit(s);
+            }
+        }
+        // Out of check, a move of a piece that is neither pinned nor the king is legal;
+        // pawns are left out when an en-passant capture may exist.
+        if (!checkers) {
+            safe = b.colorPieces[us] & ~pinned & ~kings;
+            if (b.enPassant != NO_SQUARE) safe &= ~b.piecesOf(us, PAWN);
+        }
+    }
+
+    // A quick yes for most moves: true only when the move is surely legal.
+    bool surelyLegal(const Move& m) const { return (safe >> m.from) & 1; }
+
+    Verdict verdict(const Move& m) const {
+        if (!exact) return UNKNOWN;
+        const Square from = m.from, to = m.to;
+        const Piece p = board.squares[from];
+        const PieceType type = pieceTypeOf[p];
+        if (type == KING) {
+            if (from - to == 2 || to - from == 2) return UNKNOWN;  // castling
+            return attackersOf(to, occ ^ bit(from)) ? ILLEGAL : LEGAL;
+        }
+        if (type == PAWN && fileOf(from) != fileOf(to) && board.squares[to] == NO_PIECE) return UNKNOWN;
+        if (checkers) {
+            if (checkers & (checkers - 1)) return ILLEGAL;
+            if (!((betweenSquares[king][lowestSquare(checkers)] | checkers) & bit(to))) return ILLEGAL;
+        }
+        if ((pinned & bit(from)) && !(pinLine[from] & bit(to))) return ILLEGAL;
+        return LEGAL;
+    }
+
+private:
+    // The pieces of the side not to move that attack s through `occupancy`.
+    Bitboard attackersOf(Square s, Bitboard occupancy) const {
+        const Piece first = pieceByColorAndType[us ^ 1][PAWN];
+        const Bitboard* p = board.pieces;
+        const Bitboard queens = p[first + QUEEN];
+        return (Board::bishopAttacks(s, occupancy) & (p[first + BISHOP] | queens)) |
+               (Board::rookAttacks(s, occupancy) & (p[first + ROOK] | queens)) | (knightAttacks[s] & p[first + KNIGHT]) |
+               (pawnCaptures[us][s] & p[first]) | (kingAttacks[s] & p[first + KING]);
+    }
+
+    const Board& board;
+    const Color us;
+    bool exact;
+    Square king = NO_SQUARE;
+    Bitboard occ = 0;
+    Bitboard checkers = 0;
+    Bitboard pinned = 0;
+    Bitboard safe = 0;
+    Bitboard pinLine[64];  // for each pinned piece: its pinner and the squares up to the king
+};
 
 }  // namespace
 
@@ -20,7 +115,8 @@ void Board::perft() {
         MoveIterator it;
         generateCaptures(it, side);
         generateNonCaptures(it, side);
-        for (int j = 0; j < it.count(); ++j) {
+        const int n = it.count();
+        for (int j = 0; j < n; ++j) {
             MoveBackup backup;
             doMove(it[j], backup);
             undoMove(backup);
@@ -38,16 +134,25 @@ void Board::perft() {
     sendLine("NPS:         " + std::to_string(seconds > 0 ? count / seconds : count));
 }
 
+// Moves whose legality is known are counted at the last ply without being made.
 uint64_t perftCount(Board& board, int depth) {
     if (depth <= 0) return 1;
     MoveIterator it;
     board.generateCaptures(it, board.sideToMove);
     board.generateNonCaptures(it, board.sideToMove);
+    const Legality legality(board);
     uint64_t nodes = 0;
     for (int i = 0; i < it.count(); ++i) {
+        const Legality::Verdict verdict = legality.surelyLegal(it[i]) ? Legality::LEGAL : legality.verdict(it[i]);
+        if (verdict == Legality::ILLEGAL) continue;
+        if (verdict == Legality::LEGAL && depth == 1) {
+            ++nodes;
+            continue;
+        }
         MoveBackup backup;
         board.doMove(it[i], backup);
-        if (!board.isAttacked(board.sideToMove ^ 1, KING)) nodes += depth == 1 ? 1 : perftCount(board, depth - 1);
+        if (verdict == Legality::LEGAL || !board.isAttacked(board.sideToMove ^ 1, KING))
+            nodes += perftCount(board, depth - 1);
         board.undoMove(backup);
     }
     return nodes;
