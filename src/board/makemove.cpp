@@ -240,9 +240,9 @@ void Board::doSpecialMove(const Move& m, MoveBackup& b) {
 // as one block.
 void Board::undoMove(const MoveBackup& b) {
     if (b.anyFlag()) return undoSpecialMove(b);
-    const unsigned p = b.movedPiece, from = b.from, to = b.to;
+    const size_t from = b.from, to = b.to, p = b.movedPiece;
     const unsigned mover = unsigned(sideToMove) ^ 1;
-    const Bitboard fromTo = squareBit[from] | squareBit[to];
+    const Bitboard fromTo = (Bitboard(1) << from) | (Bitboard(1) << to);
     pieces[p] ^= fromTo;
     colorPieces[mover] ^= fromTo;
     squares[to] = NO_PIECE;
