@@ -21,10 +21,7 @@ constexpr int rightsLostAt(Square s, Color& owner) {
     }
 }
 
-static_assert(WHITE_PAWN == 0 && BLACK_PAWN == 6 && NO_PIECE == 12);
-
-// Bit p is set for the two pawns.
-constexpr unsigned PAWNS = 1u << WHITE_PAWN | 1u << BLACK_PAWN;
+static_assert(NO_PIECE == 12);
 
 // Where a pawn of each colour lands with a double step from a square of its second
 // rank; 64 (no square) from every other square.
@@ -113,7 +110,7 @@ void Board::doMove(const Move& m, MoveBackup& b) {
     // Unsigned locals index the arrays without sign extension.
     const size_t from = uint8_t(m.from), to = uint8_t(m.to);
     const size_t p = squares[from];
-    const bool pawn = (PAWNS >> p) & 1;  // the moving piece is one of the side to move's
+    const bool pawn = pieceTypeOf[p] == PAWN;  // the moving piece is one of the side to move's
     // The target is empty and no promotion is asked for exactly when both are NO_PIECE
     // (12 = 0b1100): any value below 12 clears one of its two bits in the AND.
     if ((squares[to] & uint8_t(m.promotion)) != NO_PIECE ||
