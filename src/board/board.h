@@ -154,6 +154,7 @@ private:
     // Captures, promotions, en passant and moves that may touch castling rights: the
     // complete algorithm, out of line so that the common quiet move stays lean.
     [[gnu::noinline]] void doSpecialMove(const Move& m, MoveBackup& b);
+    [[gnu::noinline]] void doCaptureOrPromotion(const Move& m, MoveBackup& b);
     [[gnu::noinline]] void undoSpecialMove(const MoveBackup& b);
     uint64_t updateCastling(Piece moved, Piece captured, Square from, Square to, MoveBackup& b);
     void putPiece(Piece p, Square s) {
