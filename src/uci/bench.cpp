@@ -14,9 +14,8 @@ namespace {
 
 constexpr int BENCH_DEPTH = 6;
 
-// Openings, middlegames and endgames, with castling, en passant, promotions, checks,
-// mates and stalemates among them.
-const char* const benchPositions[] = {
+// Kept in one place: the search tests replay the printed lines of the same positions.
+const char* const BENCH_POSITIONS[] = {
     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
     "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1",
     "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3",
@@ -66,6 +65,8 @@ int64_t nowMs() {
 
 }  // namespace
 
+std::span<const char* const> benchPositions() { return BENCH_POSITIONS; }
+
 int runPerft(const std::string& depthText, const std::string& fen) {
     Board board;
     if (!fen.empty()) board.setFen(fen);
@@ -93,7 +94,7 @@ int runBench(const std::string& depthText) {
     const int depth = depthText.empty() ? BENCH_DEPTH : StringUtil::toInt(depthText);
     int64_t nodes = 0, ms = 0;
     TranspositionTable table("DefaultHashTable", 16);
-    for (const char* fen : benchPositions) {
+    for (const char* fen : benchPositions()) {
         Board board;
         board.setFen(fen);
         table.clear();
