@@ -2,6 +2,7 @@
 // on the start position and Kiwipete, and of the "test" command's inner loop.
 #include <benchmark/benchmark.h>
 
+#include "bench_support.h"
 #include "board/board.h"
 #include "board/random.h"
 #include "board/zobrist.h"
@@ -9,21 +10,10 @@
 
 namespace {
 
-// The key tables exist before any benchmark builds a board.
-const bool keysDrawn = [] {
-    seedRandom();
-    initZobristKeys();
-    return true;
-}();
 
 constexpr const char* START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 constexpr const char* KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
 
-Board boardFrom(const char* fen) {
-    Board b;
-    b.setFen(fen);
-    return b;
-}
 
 enum Kinds { CAPTURES = 1, NON_CAPTURES = 2, BOTH = 3 };
 

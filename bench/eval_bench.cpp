@@ -1,6 +1,7 @@
 // Speed of the static evaluation on a few positions (one evaluate() per iteration).
 #include <benchmark/benchmark.h>
 
+#include "bench_support.h"
 #include "board/board.h"
 #include "board/random.h"
 #include "board/zobrist.h"
@@ -8,17 +9,6 @@
 
 namespace {
 
-Board boardFrom(const char* fen) {
-    static const bool drawn = [] {
-        seedRandom();
-        initZobristKeys();
-        return true;
-    }();
-    (void)drawn;
-    Board b;
-    b.setFen(fen);
-    return b;
-}
 
 void evaluatePosition(benchmark::State& state, const char* fen) {
     const Board board = boardFrom(fen);

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "bench_support.h"
 #include "board/board.h"
 #include "board/random.h"
 #include "board/zobrist.h"
@@ -15,17 +16,6 @@ namespace {
 
 const char* const KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
 
-Board boardFrom(const char* fen) {
-    static const bool drawn = [] {
-        seedRandom();
-        initZobristKeys();
-        return true;
-    }();
-    (void)drawn;
-    Board b;
-    b.setFen(fen);
-    return b;
-}
 
 // Scoring and sorting all 48 moves of a middlegame node, with a hash move and killers.
 void orderMainSearchList(benchmark::State& state) {
