@@ -102,10 +102,12 @@ uint64_t Board::updateCastling(Piece p, Piece c, Square from, Square to, MoveBac
 
 // The common move: no capture, no promotion, no en passant, and no castling right that
 // could change (no rights left, or neither a king nor a rook moves). The state block is
-// saved before anything changes; the piece is lifted and put with one update of each
-// bitboard (the same bits as lifting and putting it one after the other); the key
-// changes only by the piece's two keys and the en-passant files. Each value is read
-// where it is used, which keeps few of them alive at once.
+// saved before anything changes; the piece is lifted and put with one flip of each
+// bitboard: the board is consistent (the FEN reader builds it so and every move keeps
+// it so), so the piece's bit is set on `from` and clear on `to`, and the flip gives
+// the same bits as clearing and setting them. The key changes only by the piece's two
+// keys and the en-passant files. Each value is read where it is used, which keeps few
+// of them alive at once.
 void Board::doMove(const Move& m, MoveBackup& b) {
     // Unsigned locals index the arrays without sign extension.
     const size_t from = uint8_t(m.from), to = uint8_t(m.to);
