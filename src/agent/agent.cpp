@@ -106,7 +106,6 @@ void SearchAgent::startSearch() {
     searchThread = std::thread([this, limits, table, position = board]() mutable {
         SimplePVSearch search(&position);
         search.searching = &searchInProgress;
-        search.abandon = &abandonSearch;
         search.table = table;
         search.goTime = limits.goTime;
         switch (limits.mode) {
@@ -126,8 +125,6 @@ void SearchAgent::startSearch() {
 void SearchAgent::stopSearch() { searchInProgress = false; }
 
 void SearchAgent::stopAndWait() {
-    abandonSearch = true;
     searchInProgress = false;
     if (searchThread.joinable()) searchThread.join();
-    abandonSearch = false;
 }

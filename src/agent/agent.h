@@ -34,9 +34,6 @@ public:
     Board board;
     int searchMode = TIME_CONTROL;
     std::atomic<bool> searchInProgress{false};
-    // Ends a running search at once, even inside its first iteration (quit, new game,
-    // a new table).
-    std::atomic<bool> abandonSearch{false};
     int64_t hashSize = 64;
     int threadCount = 1;
     int whiteTime = 0;

@@ -67,10 +67,6 @@ int64_t SimplePVSearch::currentTimeMs() {
 }
 
 bool SimplePVSearch::firstIterationRuns() {
-    if (abandon->load(std::memory_order_relaxed)) {
-        stopped = true;
-        return false;
-    }
     if (--graceCountdown > 0) return true;
     graceCountdown = CLOCK_POLL_INTERVAL;
     if (currentTimeMs() - startTime < FIRST_ITERATION_GRACE_MS) return true;
@@ -143,8 +139,8 @@ int SimplePVSearch::iterativeDeepening(Board& b) {
             for (int k = 1; k <= 10 && stable; ++k) stable = rootValues[(d - 1 - k) & 127] == v;
             if (stable) break;
         }
-        // The first iteration is cut only when abandoned or far past its grace period;
-        // its best root move so far, when it has one, is then the answer.
+        // The first iteration is cut only far past its grace period; its best root
+        // move so far, when it has one, is then the answer.
         if (d == 1 ? stopped : stopRequested()) {
             if (d == 1 && isLegalMove(b, pv.moves[0])) best = pv.moves[0];
             break;

@@ -26,9 +26,6 @@ public:
     // Environment: the searching flag that "stop" clears, the table in use (may be
     // null), and where output lines go.
     std::atomic<bool>* searching = &ownFlag;
-    // Set when the engine quits or the position is abandoned: ends the search at once,
-    // its first iteration included.
-    std::atomic<bool>* abandon = &ownAbandon;
     TranspositionTable* table = nullptr;
     void (*output)(const std::string&);
 
@@ -81,13 +78,13 @@ private:
         return shouldStop(searching->load(std::memory_order_relaxed));
     }
 
-    // Whether the first iteration still ignores "stop" and the deadline: it does until
-    // it has run for FIRST_ITERATION_GRACE_MS, which only a contrived position (dozens
-    // of queens) ever reaches. Abandoning the search ends it at once.
+    // Whether the first iteration still ignores "stop" (also sent by quit, ucinewgame
+    // and a new table) and the deadline: it does until it has run for
+    // FIRST_ITERATION_GRACE_MS, which only a contrived position (dozens of queens) ever
+    // reaches.
     bool firstIterationRuns();
 
     std::atomic<bool> ownFlag{true};
-    std::atomic<bool> ownAbandon{false};
     bool stopped = false;
     bool ignoreStops = false;  // inside the first iteration
     int graceCountdown = 0;

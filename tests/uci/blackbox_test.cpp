@@ -267,8 +267,8 @@ TEST(EngineBlackbox, SessionEnds) {
             const std::vector<std::string> lines = s.searchSince(from);
             ASSERT_FALSE(lines.empty());
             ASSERT_TRUE(startsWith(lines.back(), "bestmove")) << joined(lines);
-            // Ending right after "go" may abandon the first iteration.
-            EXPECT_GE(checkSearch(lines, startPosition(), !c.waitForInfo), c.waitForInfo ? 1 : 0);
+            // Even when the input ends right after "go", depth 1 completes.
+            EXPECT_GE(checkSearch(lines, startPosition(), !c.waitForInfo), 1);
         } else {
             const std::vector<std::string>& all = s.process().transcript();
             EXPECT_EQ(std::vector<std::string>(all.begin() + long(from), all.end()), c.replyToLast);
