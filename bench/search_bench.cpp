@@ -1,8 +1,6 @@
 // Speed of move ordering on typical lists and of a table store/probe pair.
 #include <benchmark/benchmark.h>
 
-#include <cstring>
-
 #include "bench_support.h"
 #include "board/board.h"
 #include "board/random.h"
@@ -31,8 +29,7 @@ void orderMainSearchList(benchmark::State& state) {
     for (int i = 0; i < 64; ++i) history[PAWN][i] = history[KNIGHT][i] = i;
     for (auto _ : state) {
         MoveIterator list;
-        list.list.count = generated.count();
-        std::memcpy(static_cast<void*>(list.list.moves), generated.list.moves, sizeof(Move) * generated.count());
+        list.copyFrom(generated);
         orderPvMoves(list, board, evaluator, 3, nullptr, &hashMove, killers, history);
         benchmark::DoNotOptimize(list.list.moves[0]);
     }
@@ -47,8 +44,7 @@ void orderQuiescenceList(benchmark::State& state) {
     board.generateCaptures(generated, board.sideToMove);
     for (auto _ : state) {
         MoveIterator list;
-        list.list.count = generated.count();
-        std::memcpy(static_cast<void*>(list.list.moves), generated.list.moves, sizeof(Move) * generated.count());
+        list.copyFrom(generated);
         orderQuiescenceMoves(list, board, evaluator);
         benchmark::DoNotOptimize(list.list.moves[0]);
     }

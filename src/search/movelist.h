@@ -1,6 +1,8 @@
 // The fixed move list that every search node fills, scores, sorts and walks.
 #pragma once
 
+#include <algorithm>
+
 #include "board/types.h"
 
 // Room for every pseudo-legal move of any position of ordinary play; adding to a full
@@ -25,6 +27,11 @@ public:
     // The next record, in place so that its score and type can be changed; null at the end.
     Move* next() { return list.index < list.count ? &list.moves[list.index++] : nullptr; }
     void rewind() { list.index = 0; }
+    // The records and count of another list (only the filled records are copied).
+    void copyFrom(const MoveIterator& other) {
+        list.count = other.list.count;
+        std::copy(other.list.moves, other.list.moves + other.list.count, list.moves);
+    }
     int count() const { return list.count; }
     Move& operator[](int i) { return list.moves[i]; }
     const Move& operator[](int i) const { return list.moves[i]; }

@@ -26,32 +26,29 @@ bool insufficientMaterial(const Board& b) {
     return (b.pieces[WHITE_KNIGHT] | b.pieces[WHITE_BISHOP] | b.pieces[BLACK_KNIGHT] | b.pieces[BLACK_BISHOP]) != 0;
 }
 
+// Whether a generated move leaves the mover's king unattacked.
+bool keepsKingSafe(Board& b, const Move& m) {
+    MoveBackup backup;
+    b.doMove(m, backup);
+    const bool legal = !b.isAttacked(b.sideToMove ^ 1, KING);
+    b.undoMove(backup);
+    return legal;
+}
+
+// The first move of the list that is legal on b, or null.
+const Move* firstLegalMove(Board& b, MoveIterator& list) {
+    for (int i = 0; i < list.count(); ++i)
+        if (keepsKingSafe(b, list[i])) return &list[i];
+    return nullptr;
+}
+
+// Whether m (from, to, promotion) is a legal move of the side to move.
 bool isLegalMove(Board& b, const Move& m) {
     MoveIterator list;
     b.generateCaptures(list, b.sideToMove);
     b.generateNonCaptures(list, b.sideToMove);
-    for (int i = 0; i < list.count(); ++i) {
-        if (!list[i].sameAs(m)) continue;
-        MoveBackup backup;
-        b.doMove(list[i], backup);
-        bool legal = !b.isAttacked(b.sideToMove ^ 1, KING);
-        b.undoMove(backup);
-        return legal;
-    }
-    return false;
-}
-
-bool hasLegalMove(Board& b) {
-    MoveIterator list;
-    b.generateCaptures(list, b.sideToMove);
-    b.generateNonCaptures(list, b.sideToMove);
-    for (int i = 0; i < list.count(); ++i) {
-        MoveBackup backup;
-        b.doMove(list[i], backup);
-        bool legal = !b.isAttacked(b.sideToMove ^ 1, KING);
-        b.undoMove(backup);
-        if (legal) return true;
-    }
+    for (int i = 0; i < list.count(); ++i)
+        if (list[i].sameAs(m)) return keepsKingSafe(b, list[i]);
     return false;
 }
 
@@ -122,7 +119,8 @@ int SimplePVSearch::iterativeDeepening(Board& b) {
     b.generateNonCaptures(rootMoves, b.sideToMove);
 
     // A root without legal moves shows mate 0 when checkmated and cp 0 when stalemated.
-    const bool rootHasMove = hasLegalMove(b);
+    const Move* firstLegalRootMove = firstLegalMove(b, rootMoves);
+    const bool rootHasMove = firstLegalRootMove != nullptr;
     const bool rootInCheck = b.isAttacked(b.sideToMove, KING);
 
     int64_t total = 0;
@@ -162,14 +160,7 @@ int SimplePVSearch::iterativeDeepening(Board& b) {
 
     // A first iteration cut before any root move was searched still answers with a
     // legal move: the first one in generation order.
-    if (best.from == NO_SQUARE && rootHasMove && stopped) {
-        for (int i = 0; i < rootMoves.count(); ++i) {
-            if (isLegalMove(b, rootMoves[i])) {
-                best = rootMoves[i];
-                break;
-            }
-        }
-    }
+    if (best.from == NO_SQUARE && rootHasMove && stopped) best = *firstLegalRootMove;
 
     // An infinite search answers only once it has been told to stop.
     if (infinite)
@@ -257,8 +248,7 @@ int SimplePVSearch::pvSearch(Board& b, int alpha, int beta, int depth, int ply, 
 
     MoveIterator list;
     if (ply == 0) {
-        list.list.count = rootMoves.list.count;
-        std::copy(rootMoves.list.moves, rootMoves.list.moves + rootMoves.list.count, list.list.moves);
+        list.copyFrom(rootMoves);
     } else {
         b.generateCaptures(list, b.sideToMove);
         b.generateNonCaptures(list, b.sideToMove);
