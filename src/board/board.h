@@ -175,3 +175,6 @@ uint64_t perftCount(Board& board, int depth);
 inline Bitboard Board::bishopAttacks(Square s, Bitboard occupancy) { return bishopMagics[s].lookup(occupancy); }
 
 inline Bitboard Board::rookAttacks(Square s, Bitboard occupancy) { return rookMagics[s].lookup(occupancy); }
+
+// The inline quiet-move paths of doMove() and undoMove().
+#include "board/makemove.h"  // IWYU pragma: export

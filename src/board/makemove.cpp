@@ -1,4 +1,5 @@
-// Making and taking back moves and null moves, and playing moves given as text.
+// Making and taking back captures, promotions, castling and null moves, and playing
+// moves given as text (the common quiet move is inline in makemove.h).
 #include <array>
 #include <climits>
 #include <cstddef>
@@ -22,20 +23,6 @@ constexpr int rightsLostAt(Square s, Color& owner) {
 }
 
 static_assert(NO_PIECE == 12);
-
-// Where a pawn of each colour lands with a double step from a square of its second
-// rank; 64 (no square) from every other square.
-constexpr auto doubleStepTarget = [] {
-    std::array<std::array<uint8_t, 64>, 2> t{};
-    for (int s = 0; s < 64; ++s) {
-        t[WHITE][s] = rankOf(s) == 1 ? uint8_t(s + 16) : uint8_t(NO_SQUARE);
-        t[BLACK][s] = rankOf(s) == 6 ? uint8_t(s - 16) : uint8_t(NO_SQUARE);
-    }
-    return t;
-}();
-
-// Bit p is set for the pieces whose move or capture can change castling rights.
-constexpr unsigned CASTLING_PIECES = 1u << WHITE_ROOK | 1u << WHITE_KING | 1u << BLACK_ROOK | 1u << BLACK_KING;
 
 // The block that doMove() saves and undoMove() restores in one copy.
 static_assert(offsetof(Board, moveCounter) + sizeof(int) - offsetof(Board, key) == Board::STATE_BYTES);
@@ -100,65 +87,6 @@ uint64_t Board::updateCastling(Piece p, Piece c, Square from, Square to, MoveBac
     return delta;
 }
 
-// The common move: no capture, no promotion, no en passant, and no castling right that
-// could change (no rights left, or neither a king nor a rook moves). The state block is
-// saved before anything changes; the piece is lifted and put with one flip of each
-// bitboard: the board is consistent (the FEN reader builds it so and every move keeps
-// it so), so the piece's bit is set on `from` and clear on `to`, and the flip gives
-// the same bits as clearing and setting them. The key changes only by the piece's two
-// keys and the en-passant files. Each value is read where it is used, which keeps few
-// of them alive at once.
-void Board::doMove(const Move& m, MoveBackup& b) {
-    // Unsigned locals index the arrays without sign extension.
-    const size_t from = uint8_t(m.from), to = uint8_t(m.to);
-    const size_t p = squares[from];
-    const bool pawn = pieceTypeOf[p] == PAWN;  // the moving piece is one of the side to move's
-    // The target is empty and no promotion is asked for exactly when both are NO_PIECE
-    // (12 = 0b1100): any value below 12 clears one of its two bits in the AND.
-    if ((squares[to] & uint8_t(m.promotion)) != NO_PIECE) return doCaptureOrPromotion(m, b);
-    if (pawn ? ((from ^ to) & 7) != 0
-             : (CASTLING_PIECES >> p) & 1 && (castleRights[WHITE] | castleRights[BLACK]) != NO_CASTLE)
-        return doSpecialMove(m, b);
-
-    std::memcpy(&b.key, &key, STATE_BYTES);
-    b.castledWhiteKingSide = b.castledWhiteQueenSide = false;
-    b.castledBlackKingSide = b.castledBlackQueenSide = false;
-    b.hasCapture = b.hasPromotion = false;
-    b.capturedPiece = NO_PIECE;
-    b.capturedSquare = NO_SQUARE;
-    b.from = uint8_t(m.from);
-    b.to = uint8_t(m.to);
-    b.movedPiece = uint8_t(p);
-
-    const size_t side = size_t(sideToMove);
-    const Bitboard fromTo = squareBit[from] | squareBit[to];
-    pieces[p] ^= fromTo;
-    colorPieces[side] ^= fromTo;
-    squares[from] = NO_PIECE;
-    squares[to] = uint8_t(p);
-
-    const uint64_t* pieceKeys = pieceSquareKeys[p];
-    uint64_t k = key ^ pieceKeys[from] ^ pieceKeys[to];
-    if (enPassant != NO_SQUARE) {
-        k ^= enPassantKeys[fileOf(enPassant)];
-        enPassant = NO_SQUARE;
-    }
-    const int counter = moveCounter + 1;
-    if (pawn) {
-        if (to == doubleStepTarget[side][from]) {
-            enPassant = Square(to);
-            k ^= enPassantKeys[fileOf(int(to))];
-        }
-        if (!pawnsRegressed) irreversibleAt = counter;
-        halfMoveClock = 0;
-    } else {
-        ++halfMoveClock;
-    }
-    moveCounter = counter;
-    historyAt(counter) = k;
-    key = k ^ sideKey;
-    sideToMove = Color(side ^ 1);
-}
 
 // A capture that promotes nothing, touches no castling right and is no pawn's double
 // step (a text move may take on the square two ranks ahead): the captured piece goes,
@@ -168,7 +96,7 @@ void Board::doCaptureOrPromotion(const Move& m, MoveBackup& b) {
     const size_t from = uint8_t(m.from), to = uint8_t(m.to);
     const size_t p = squares[from], c = squares[to];
     if (c == NO_PIECE || uint8_t(m.promotion) != NO_PIECE ||
-        ((castleRights[WHITE] | castleRights[BLACK]) && (((CASTLING_PIECES >> p) | (CASTLING_PIECES >> c)) & 1)) ||
+        ((castleRights[WHITE] | castleRights[BLACK]) && (((board_detail::CASTLING_PIECES >> p) | (board_detail::CASTLING_PIECES >> c)) & 1)) ||
         (pieceTypeOf[p] == PAWN && (rankOf(int(to)) - rankOf(int(from)) == 2 || rankOf(int(from)) - rankOf(int(to)) == 2)))
         return doSpecialMove(m, b);
 
@@ -245,7 +173,7 @@ void Board::doSpecialMove(const Move& m, MoveBackup& b) {
     squares[from] = NO_PIECE;
     squares[to] = uint8_t(placed);
 
-    if ((castleRights[WHITE] | castleRights[BLACK]) && (((CASTLING_PIECES >> p) | (CASTLING_PIECES >> c)) & 1))
+    if ((castleRights[WHITE] | castleRights[BLACK]) && (((board_detail::CASTLING_PIECES >> p) | (board_detail::CASTLING_PIECES >> c)) & 1))
         k ^= updateCastling(Piece(p), Piece(c), Square(from), Square(to), b);
 
     const Color side = sideToMove;
@@ -280,21 +208,6 @@ void Board::doSpecialMove(const Move& m, MoveBackup& b) {
     sideToMove = side ^ 1;
 }
 
-// A quiet move's piece goes back with one update of each bitboard (the board is as
-// doMove() left it: the piece on `to`, `from` empty); the key and the state come back
-// as one block.
-void Board::undoMove(const MoveBackup& b) {
-    if (b.anyFlag()) return undoSpecialMove(b);
-    const size_t from = b.from, to = b.to, p = b.movedPiece;
-    const unsigned mover = unsigned(sideToMove) ^ 1;
-    const Bitboard fromTo = (Bitboard(1) << from) | (Bitboard(1) << to);
-    pieces[p] ^= fromTo;
-    colorPieces[mover] ^= fromTo;
-    squares[to] = NO_PIECE;
-    squares[from] = uint8_t(p);
-    std::memcpy(&key, &b.key, STATE_BYTES);
-    sideToMove = Color(mover);
-}
 
 // Without castling the pieces go back by flipping their bits (the board is as
 // doMove() left it: the moved or promoted piece on `to`, `from` and the captured

@@ -1,0 +1,106 @@
+// The common move made and taken back, inline: the quiet move that touches no castling
+// right is most of every search and of the "test" loop, and inlined its undo record
+// can live in registers. Every other move takes the out-of-line paths in makemove.cpp.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "board/board.h"
+#include "board/zobrist.h"
+
+namespace board_detail {
+
+// Where a pawn of each colour lands with a double step from a square of its second
+// rank; 64 (no square) from every other square.
+constexpr auto doubleStepTarget = [] {
+    std::array<std::array<uint8_t, 64>, 2> t{};
+    for (int s = 0; s < 64; ++s) {
+        t[WHITE][s] = rankOf(s) == 1 ? uint8_t(s + 16) : uint8_t(NO_SQUARE);
+        t[BLACK][s] = rankOf(s) == 6 ? uint8_t(s - 16) : uint8_t(NO_SQUARE);
+    }
+    return t;
+}();
+
+// Bit p is set for the pieces whose move or capture can change castling rights.
+constexpr unsigned CASTLING_PIECES = 1u << WHITE_ROOK | 1u << WHITE_KING | 1u << BLACK_ROOK | 1u << BLACK_KING;
+
+}  // namespace board_detail
+
+// The common move: no capture, no promotion, no en passant, and no castling right that
+// could change (no rights left, or neither a king nor a rook moves). The state block is
+// saved before anything changes; the piece is lifted and put with one flip of each
+// bitboard: the board is consistent (the FEN reader builds it so and every move keeps
+// it so), so the piece's bit is set on `from` and clear on `to`, and the flip gives
+// the same bits as clearing and setting them. The key changes only by the piece's two
+// keys and the en-passant files. Each value is read where it is used, which keeps few
+// of them alive at once.
+inline void Board::doMove(const Move& m, MoveBackup& b) {
+    // Unsigned locals index the arrays without sign extension.
+    const size_t from = uint8_t(m.from), to = uint8_t(m.to);
+    const size_t p = squares[from];
+    const bool pawn = pieceTypeOf[p] == PAWN;  // the moving piece is one of the side to move's
+    // The target is empty and no promotion is asked for exactly when both are NO_PIECE
+    // (12 = 0b1100): any value below 12 clears one of its two bits in the AND.
+    if ((squares[to] & uint8_t(m.promotion)) != NO_PIECE) return doCaptureOrPromotion(m, b);
+    if (pawn ? ((from ^ to) & 7) != 0
+             : (board_detail::CASTLING_PIECES >> p) & 1 && (castleRights[WHITE] | castleRights[BLACK]) != NO_CASTLE)
+        return doSpecialMove(m, b);
+
+    std::memcpy(&b.key, &key, STATE_BYTES);
+    b.castledWhiteKingSide = b.castledWhiteQueenSide = false;
+    b.castledBlackKingSide = b.castledBlackQueenSide = false;
+    b.hasCapture = b.hasPromotion = false;
+    b.capturedPiece = NO_PIECE;
+    b.capturedSquare = NO_SQUARE;
+    b.from = uint8_t(m.from);
+    b.to = uint8_t(m.to);
+    b.movedPiece = uint8_t(p);
+
+    const size_t side = size_t(sideToMove);
+    const Bitboard fromTo = squareBit[from] | squareBit[to];
+    pieces[p] ^= fromTo;
+    colorPieces[side] ^= fromTo;
+    squares[from] = NO_PIECE;
+    squares[to] = uint8_t(p);
+
+    const uint64_t* pieceKeys = pieceSquareKeys[p];
+    uint64_t k = key ^ pieceKeys[from] ^ pieceKeys[to];
+    if (enPassant != NO_SQUARE) {
+        k ^= enPassantKeys[fileOf(enPassant)];
+        enPassant = NO_SQUARE;
+    }
+    const int counter = moveCounter + 1;
+    if (pawn) {
+        if (to == board_detail::doubleStepTarget[side][from]) {
+            enPassant = Square(to);
+            k ^= enPassantKeys[fileOf(int(to))];
+        }
+        if (!pawnsRegressed) irreversibleAt = counter;
+        halfMoveClock = 0;
+    } else {
+        ++halfMoveClock;
+    }
+    moveCounter = counter;
+    historyAt(counter) = k;
+    key = k ^ sideKey;
+    sideToMove = Color(side ^ 1);
+}
+
+// A quiet move's piece goes back with one update of each bitboard (the board is as
+// doMove() left it: the piece on `to`, `from` empty); the key and the state come back
+// as one block.
+inline void Board::undoMove(const MoveBackup& b) {
+    if (b.anyFlag()) return undoSpecialMove(b);
+    const size_t from = b.from, to = b.to, p = b.movedPiece;
+    const unsigned mover = unsigned(sideToMove) ^ 1;
+    const Bitboard fromTo = (Bitboard(1) << from) | (Bitboard(1) << to);
+    pieces[p] ^= fromTo;
+    colorPieces[mover] ^= fromTo;
+    squares[to] = NO_PIECE;
+    squares[from] = uint8_t(p);
+    std::memcpy(&key, &b.key, STATE_BYTES);
+    sideToMove = Color(mover);
+}
