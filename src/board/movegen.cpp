@@ -1,6 +1,7 @@
 // Pseudo-legal move generation: captures and non-captures, each in a fixed order
 // (pawns, knights, bishops, rooks, queens, king, then castling), squares lowest first.
 #include <bit>
+#include <cstring>
 
 #include "board/board.h"
 #include "search/movelist.h"
@@ -90,10 +91,11 @@ public:
 
     long room() const { return end - out; }
     bool roomy() const { return room() >= MOST_PER_PIECE; }
-    void put(uint64_t word) { *out++ = std::bit_cast<Move>(word); }
+    // Stored as one word (a Move assigned field by field takes two stores).
+    void put(uint64_t word) { std::memcpy(out++, &word, sizeof word); }
     // Writes the move and keeps it only when `keep` is 1; needs room for one move.
     void putIf(uint64_t word, uint64_t keep) {
-        *out = std::bit_cast<Move>(word);
+        std::memcpy(out, &word, sizeof word);
         out += keep;
     }
     void add(uint64_t word) {
@@ -102,6 +104,7 @@ public:
 
     // One move per target square, lowest first.
     void addAll(uint64_t pattern, Bitboard targets) {
+        if (!targets) return;
         if (roomy())
             while (targets) put(pattern | toField(popSquare(targets)));
         else
@@ -109,6 +112,7 @@ public:
     }
     // One capture per target square, lowest first, each typed by its own victim.
     void addCaptures(uint64_t pattern, const uint64_t* typeByVictim, const uint8_t* squares, Bitboard targets) {
+        if (!targets) return;
         const bool room = roomy();
         while (targets) {
             const unsigned t = popSquare(targets);
