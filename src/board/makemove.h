@@ -1,6 +1,7 @@
 // The common move made and taken back, inline: the quiet move that touches no castling
-// right is most of every search and of the "test" loop, and inlined its undo record
-// can live in registers. Every other move takes the out-of-line paths in makemove.cpp.
+// right is most of every search and of the "test" loop. Inline it costs no call, and
+// where the move is taken back at once the compiler drops the stores that the undo
+// overwrites. Every other move takes the out-of-line paths in makemove.cpp.
 #pragma once
 
 #include <array>
