@@ -16,7 +16,7 @@ namespace board_detail {
 
 // Where a pawn of each colour lands with a double step from a square of its second
 // rank; 64 (no square) from every other square.
-constexpr auto doubleStepTarget = [] {
+inline constexpr auto doubleStepTarget = [] {
     std::array<std::array<uint8_t, 64>, 2> t{};
     for (int s = 0; s < 64; ++s) {
         t[WHITE][s] = rankOf(s) == 1 ? uint8_t(s + 16) : uint8_t(NO_SQUARE);
@@ -26,7 +26,7 @@ constexpr auto doubleStepTarget = [] {
 }();
 
 // Bit p is set for the pieces whose move or capture can change castling rights.
-constexpr unsigned CASTLING_PIECES = 1u << WHITE_ROOK | 1u << WHITE_KING | 1u << BLACK_ROOK | 1u << BLACK_KING;
+inline constexpr unsigned CASTLING_PIECES = 1u << WHITE_ROOK | 1u << WHITE_KING | 1u << BLACK_ROOK | 1u << BLACK_KING;
 
 }  // namespace board_detail
 
