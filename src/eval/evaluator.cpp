@@ -127,15 +127,43 @@ int Evaluator::evalMobility(const Board& board, Color c) const {
 
 // Every term of a colour depends on the board and the phase, never on the side to
 // move, so the score is white's sum minus black's, negated when black is to move.
-int Evaluator::evaluate(const Board& board) {
+int Evaluator::staticScore(const Board& board) {
     gamePhase = computeGamePhase(board);
     const BlendRow& row = blendRowFor(gamePhase, board.moveCounter);
-    int score = 0;
-    for (Color c = WHITE; c <= BLACK; ++c) {
-        const int sum = staticTermsOf(board, row, gamePhase, c) + evalMobility(board, c);
-        score += c == WHITE ? sum : -sum;
-    }
+    const int score = staticTermsOf(board, row, gamePhase, WHITE) - staticTermsOf(board, row, gamePhase, BLACK);
     return board.sideToMove == WHITE ? score : -score;
+}
+
+int Evaluator::evaluate(const Board& board) {
+    const Color us = board.sideToMove;
+    return staticScore(board) + evalMobility(board, us) - evalMobility(board, us ^ 1);
+}
+
+// The sliding-piece term of c is at least 0 and at most this: a bishop attacks at
+// most 13 squares, a rook 14, a queen 27, and each enemy piece and each square of the
+// enemy king zone counts at most once. Without sliders the term is 0.
+int Evaluator::mobilityCeiling(const Board& board, Color c) {
+    const Piece first = pieceByColorAndType[c][PAWN];
+    const Bitboard bishops = board.pieces[first + BISHOP], rooks = board.pieces[first + ROOK];
+    const Bitboard queens = board.pieces[first + QUEEN];
+    if (!(bishops | rooks | queens)) return 0;
+    const Color o = c ^ 1;
+    const Bitboard kings = board.pieces[pieceByColorAndType[o][KING]];
+    const Bitboard zone = kings ? kingAttacks[lowestSquare(kings)] | (kings & (kings - 1)) : 0;
+    return 13 * popcount(bishops) + 14 * popcount(rooks) + 27 * popcount(queens) + popcount(board.colorPieces[o]) +
+           KING_ZONE_ATTACK * popcount(zone);
+}
+
+// The sliding-piece terms are left out while the other terms and the bounds of the
+// sliding-piece terms already settle on which side of the window the score lies.
+int Evaluator::evaluateWithin(const Board& board, int alpha, int beta) {
+    const Color us = board.sideToMove;
+    const int rest = staticScore(board);
+    const int low = rest - mobilityCeiling(board, us ^ 1);
+    if (low >= beta) return low;
+    const int high = rest + mobilityCeiling(board, us);
+    if (high <= alpha && high < beta) return high;
+    return rest + evalMobility(board, us) - evalMobility(board, us ^ 1);
 }
 
 // The single terms, for tests and diagnostics; evaluate() adds the same values in
