@@ -3,6 +3,7 @@
 #pragma once
 
 #include "board/board.h"
+#include "eval/pawns.h"
 #include "eval/tables.h"
 
 // Scores a position in centipawns from the side to move's point of view. The game
@@ -59,4 +60,8 @@ public:
 private:
     // Stores the board's phase and returns the score without the sliding-piece terms.
     int staticScore(const Board& board);
+    // The pawn terms of the blend row r, white's minus black's.
+    int pawnTerms(const Board& board, const BlendRow& row, int r);
+
+    PawnTable pawnTable;
 };

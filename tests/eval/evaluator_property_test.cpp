@@ -187,7 +187,7 @@ constexpr Tree trees[] = {
 
 TEST(EvaluatorProperty, AgreesWithReferenceAndNegatesWithTheSideToMove) {
     // Besides each position's own counter: counters that move the phase and the blend.
-    const int counters[] = {-100, 16, 25, 30, 37, 38, 39, 40, 100000};
+    const int counters[] = {-100, 16, 22, 23, 25, 30, 37, 38, 39, 40, 100000};
 
     int positions = 0, byPhase[3] = {0, 0, 0};
     Evaluator e;
