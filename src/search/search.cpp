@@ -342,8 +342,7 @@ int SimplePVSearch::quiescence(Board& b, int alpha, int beta, int depthLeft, PvL
 
     PvLine childLine;
     MoveIterator list;
-    b.generateCaptures(list, b.sideToMove);
-    orderQuiescenceMoves(list, b, evaluator);
+    generateQuiescenceMoves(list, b, evaluator);
 
     int a = alpha > standPat ? alpha : standPat;
     while (Move* mp = list.next()) {
