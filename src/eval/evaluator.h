@@ -63,5 +63,6 @@ private:
     // The pawn terms of the blend row r, white's minus black's.
     int pawnTerms(const Board& board, const BlendRow& row, int r);
 
+    // New with every evaluator, so with every search; 96 KB, no allocation.
     PawnTable pawnTable;
 };
