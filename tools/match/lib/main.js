@@ -22,8 +22,8 @@ const REPO = resolve(HERE, '..', '..');
 const USAGE = `usage: node tools/match/match.js [options]
 
   --games N            games to play (default 8); each opening twice, colours swapped
-  --tc B+I             clock in seconds plus increment per move (default 2+0.05);
-                       B alone is sudden death; M/B or M/B+I gives B seconds
+  --tc TC              B+I: clock of B seconds plus I per move (default 2+0.05);
+                       B or B+0 is sudden death; M/B or M/B+I gives B seconds
                        for every M moves (40/20, 40/20+0.1), with movestogo
   --concurrency N      games at a time, each with its own engine processes (default 2)
   --engine PATH        engine under test, A (default ./tessaryn at the repo root)
@@ -247,7 +247,6 @@ function timingSummary(results) {
   }
   return t;
 }
-
 
 export function summarize(results, cfg, wallSeconds) {
   let w = 0, d = 0, l = 0;
