@@ -48,14 +48,6 @@ void restrictTo(MoveIterator& list, const MoveIterator& wanted) {
     if (kept.count() > 0) list.copyFrom(kept);
 }
 
-// How many moves a line shown with this score may hold: a mate in k takes 2k - 1 moves
-// of the winner's line, being mated in k takes 2k; other scores do not bound it.
-int movesOfMate(int score) {
-    if (score > MATE_DISPLAY) return 2 * ((20001 - score) / 2) - 1;
-    if (score < -MATE_DISPLAY) return -2 * ((-20000 - score) / 2);
-    return PvLine::MAX_PLY;
-}
-
 }  // namespace
 
 SimplePVSearch::SimplePVSearch(Board* b) : output(sendLine), board(b) {
@@ -91,6 +83,12 @@ std::string SimplePVSearch::scoreText(int s) {
 }
 
 int64_t SimplePVSearch::nodesPerSecond(int64_t n, int64_t ms) { return ms > 1000 ? n / (ms / 1000) : n; }
+
+int SimplePVSearch::mateLineLength(int s) {
+    if (s > MATE_DISPLAY) return 2 * ((20001 - s) / 2) - 1;
+    if (s < -MATE_DISPLAY) return -2 * ((-20000 - s) / 2);
+    return PvLine::MAX_PLY;
+}
 
 std::string SimplePVSearch::printedLine(const Board& root, const PvLine& pv, const GameRecord& game, int maxMoves) {
     Board b = root;
@@ -173,7 +171,7 @@ int SimplePVSearch::iterativeDeepening(Board& b) {
             const std::string s = rootHasMove ? scoreText(best.score) : rootInCheck ? "mate 0" : "cp 0";
             output("info depth " + ds);
             output("info depth " + ds + " score " + s + " time " + t + " nodes " + n + " nps " + nps + " pv" +
-                   printedLine(b, pv, record, movesOfMate(best.score)));
+                   printedLine(b, pv, record, mateLineLength(best.score)));
             output("info nodes " + n + " time " + t + " nps " + nps + " hashfull " +
                    StringUtil::toString(table ? table->hashFull() : 1));
         }

@@ -68,6 +68,9 @@ public:
     static std::string scoreText(int s);
     // Nodes per second by whole seconds of elapsed time.
     static int64_t nodesPerSecond(int64_t nodes, int64_t ms);
+    // How many moves a line shown with this score holds at most: a mate in k takes
+    // 2k - 1 moves, being mated in k takes 2k; other scores do not bound the line.
+    static int mateLineLength(int s);
     // The text of pv as printed: its moves up to (not including) the first one that is
     // not legal when the line is played from `root`, up to (including) the first one
     // that draws by the fifty-move rule or by a threefold repetition in the game, and

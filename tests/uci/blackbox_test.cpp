@@ -685,3 +685,219 @@ TEST(EngineBlackbox, ResidentMemory) {
 }
 
 }  // namespace
+
+namespace {
+
+// The value after `word` in a line ("info nodes 123 ..." gives 123 for "nodes"), or -1.
+long long valueAfter(const std::string& line, const std::string& word) {
+    const std::vector<std::string> w = words(line);
+    for (size_t i = 0; i + 1 < w.size(); ++i)
+        if (w[i] == word) return std::atoll(w[i + 1].c_str());
+    return -1;
+}
+
+// The score text ("cp 12", "mate 2") of the last second info line.
+std::string lastScore(const std::vector<std::string>& lines) {
+    std::string score;
+    for (const std::string& l : lines)
+        if (isSecondInfoLine(l)) score = l.substr(l.find(" score ") + 7, l.find(" time") - l.find(" score ") - 7);
+    return score;
+}
+
+std::string illegalMoveLine(const std::string& token) {
+    return "info string illegal move " + token + ": the moves from it on are not played";
+}
+
+// A move list stops at its first token that is not a legal move, which the engine names
+// in one info string line; the moves before it stay played and the search goes on from
+// there.
+TEST(EngineBlackbox, MoveListsEndAtTheirFirstIllegalMove) {
+    const char* promotion = "k7/4P3/8/8/8/8/8/7K w - - 0 1";
+    const struct {
+        std::string command;
+        std::vector<std::string> reply;
+        std::string fen;
+        std::vector<std::string> played;
+    } cases[] = {
+        {"position startpos moves e1g1 e8c8 a1a8 h8h1", {illegalMoveLine("e1g1")}, "", {}},
+        {"position startpos moves e2e4 f7f6 d1h5 g7g5 h5e8", {illegalMoveLine("g7g5")}, "", {"e2e4", "f7f6", "d1h5"}},
+        {"position startpos moves e2e4 e7e5 xyz d2d4", {illegalMoveLine("xyz")}, "", {"e2e4", "e7e5"}},
+        {"position startpos moves e2e4 e7e5 e7e6", {illegalMoveLine("e7e6")}, "", {"e2e4", "e7e5"}},
+        {std::string("position fen ") + promotion + " moves e7e8Q", {}, promotion, {"e7e8q"}},
+        {std::string("position fen ") + promotion + " moves e7e8", {illegalMoveLine("e7e8")}, promotion, {}},
+        {"position startpos moves e2e4 e7e5   ", {}, "", {"e2e4", "e7e5"}},
+        {"position startpos moves ", {}, "", {}},
+        {std::string("position fen ") + promotion + " moves", {}, promotion, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        Session s;
+        s.send(c.command);
+        EXPECT_EQ(s.sync(), c.reply);
+        EXPECT_EQ(checkSearch(s.search("go depth 3"), positionAfter(c.fen, c.played)), 3);
+    }
+}
+
+// How far a node-limited search runs beyond its count: the count is tested with the
+// clock, every few hundred calls of the stop test.
+constexpr long long NODE_SLACK = 1024;
+
+// "go nodes N" stops once N nodes are counted: the iteration under way is dropped, so no
+// reported count is beyond N by more than the slack, except that depth 1 always
+// completes. Alone it is no depth-1 search; 0, a negative or a missing count is ignored.
+TEST(EngineBlackbox, GoNodes) {
+    const struct {
+        const char* go;
+        long long limit;  // 0: none
+        int minDepth, maxDepth;
+    } cases[] = {
+        {"go nodes 1", 1, 1, 1},
+        {"go nodes 3000", 3000, 2, 80},
+        {"go nodes 40000", 40000, 4, 80},
+        {"go nodes 250000", 250000, 5, 80},
+        {"go depth 3 nodes 100000000", 0, 3, 3},
+        {"go nodes 30000 depth 60", 30000, 2, 59},
+        {"go ponder nodes 30000", 30000, 2, 80},
+        {"go nodes 0", 0, 1, 1},
+        {"go nodes -5", 0, 1, 1},
+        {"go nodes", 0, 1, 1},
+    };
+    Session s;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.go);
+        s.send("position startpos moves e2e4");
+        const std::vector<std::string> lines = s.search(c.go, Ms(60000));
+        const int depth = checkSearch(lines, positionAfter("", {"e2e4"}));
+        EXPECT_GE(depth, c.minDepth);
+        EXPECT_LE(depth, c.maxDepth);
+        if (c.limit > 0 && depth > 1) {
+            for (const std::string& l : lines)
+                if (startsWith(l, "info nodes ")) {
+                    EXPECT_LE(valueAfter(l, "nodes"), c.limit + NODE_SLACK) << l;
+                }
+        }
+    }
+}
+
+// A node or mate limit combined with a clock or with "infinite": whichever limit comes
+// first ends the search, and an infinite one still answers only after "stop".
+TEST(EngineBlackbox, NodeAndMateLimitsCombine) {
+    Session s;
+    const Board start = startPosition();
+    auto t0 = Clock::now();
+    EXPECT_GE(checkSearch(s.search("go movetime 300 nodes 1000000000"), start), 1);
+    EXPECT_GE(msSince(t0), 300 - EARLY_MARGIN.count());
+    EXPECT_LE(msSince(t0), 300 + LATE_MARGIN.count());
+
+    for (const char* go : {"go infinite nodes 20000", "go nodes 20000 infinite", "go mate 1 infinite"}) {
+        SCOPED_TRACE(go);
+        const size_t from = s.mark();
+        s.send(go);
+        s.until("info depth 2 ");
+        for (const std::string& l : s.process().readFor(Ms(SANITIZED ? 3000 : 1000)))
+            EXPECT_FALSE(startsWith(l, "bestmove")) << l;
+        s.send("stop");
+        s.until("bestmove");
+        const std::vector<std::string> lines = s.searchSince(from);
+        const int depth = checkSearch(lines, start);
+        EXPECT_LT(depth, 20);  // the limit ended it long before "stop"
+    }
+}
+
+// "go mate N" deepens until a mate in N or fewer for the side to move shows, at most to
+// depth 2N + 1; being mated does not end it.
+TEST(EngineBlackbox, GoMate) {
+    const char* mateInTwo = "r5k1/5ppp/8/8/8/8/3R1PPP/3R2K1 w - - 0 1";
+    // A mate in two by a quiet king move, which this search sees only from depth 6.
+    const char* quietMateInTwo = "7k/8/5K2/8/8/8/8/6R1 w - - 0 1";
+    const char* matedInOne = "7k/8/6K1/8/8/8/8/R7 b - - 0 1";
+    const struct {
+        const char* fen;
+        const char* go;
+        const char* score;  // of the last iteration; empty: not a mate of the side to move
+        int depth;
+    } cases[] = {
+        {mateInTwo, "go mate 2", "mate 2", 4},
+        {mateInTwo, "go mate 5", "mate 2", 4},
+        {mateInTwo, "go mate 1", "", 3},
+        {mateInTwo, "go mate 2 depth 2", "", 2},
+        {matedInOne, "go mate 1", "mate -1", 3},
+        {mateInTwo, "go mate 0", "", 1},
+        {quietMateInTwo, "go mate 2", "", 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " / " + c.go);
+        Session s;  // a fresh table: what the table holds from an earlier search can show a mate sooner
+        s.send(std::string("position fen ") + c.fen);
+        const std::vector<std::string> lines = s.search(c.go, Ms(30000));
+        const Board root = boardFromFen(c.fen);
+        EXPECT_EQ(checkSearch(lines, root), c.depth);
+        const std::string score = lastScore(lines);
+        if (*c.score) {
+            EXPECT_EQ(score, c.score);
+        } else {
+            EXPECT_FALSE(startsWith(score, "mate ") && score[5] != '-') << score;
+        }
+        if (std::string(c.score) == "mate 2") {
+            // The printed line is the mate itself: three moves that end in checkmate.
+            std::string second;
+            for (const std::string& l : lines)
+                if (isSecondInfoLine(l)) second = l;
+            const std::vector<std::string> pv = pvOf(second);
+            ASSERT_EQ(pv.size(), 3u) << second;
+            Board b = root;
+            for (const std::string& m : pv) play(b, m);
+            EXPECT_TRUE(legalMoves(b).empty());
+            EXPECT_TRUE(b.isAttacked(b.sideToMove, KING));
+        }
+    }
+}
+
+// "go searchmoves" searches only the named root moves; tokens that are no legal move
+// are skipped, a list with none left searches every move; the limits after the list
+// apply as if they stood right after "go", and without one the depth is 5.
+TEST(EngineBlackbox, GoSearchmoves) {
+    const struct {
+        const char* go;
+        std::vector<std::string> allowed;  // empty: every move
+        int minDepth, maxDepth;
+    } cases[] = {
+        {"go searchmoves a2a3", {"a2a3"}, 5, 5},
+        {"go searchmoves a2a3 h2h4 depth 3", {"a2a3", "h2h4"}, 3, 3},
+        {"go depth 2 searchmoves b1a3", {"b1a3"}, 2, 2},
+        {"go searchmoves e2e5 a2a3 zz9 e1e2", {"a2a3"}, 5, 5},
+        {"go searchmoves e2e5 e7e5", {}, 5, 5},
+        {"go searchmoves", {}, 5, 5},
+        {"go searchmoves g1h3 movetime 100", {"g1h3"}, 1, 80},
+        {"go searchmoves b1a3 nodes 20000", {"b1a3"}, 2, 80},
+        {"go searchmoves f2f3 mate 1", {"f2f3"}, 3, 3},
+    };
+    Session s;
+    const Board start = startPosition();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.go);
+        s.send("position startpos");
+        const std::vector<std::string> lines = s.search(c.go, Ms(30000));
+        const int depth = checkSearch(lines, start);
+        EXPECT_GE(depth, c.minDepth);
+        EXPECT_LE(depth, c.maxDepth);
+        if (c.allowed.empty()) continue;
+        const auto allowed = [&](const std::string& m) {
+            return std::find(c.allowed.begin(), c.allowed.end(), m) != c.allowed.end();
+        };
+        EXPECT_TRUE(allowed(lines.back().substr(9))) << lines.back();
+        for (const std::string& l : lines)
+            if (isSecondInfoLine(l)) {
+                EXPECT_TRUE(!pvOf(l).empty() && allowed(pvOf(l).front())) << l;
+            }
+    }
+    // An infinite search over a restricted root waits for "stop" like any other.
+    const size_t from = s.mark();
+    s.send("go searchmoves d2d4 infinite");
+    s.until("info depth 3 ");
+    s.send("stop");
+    s.until("bestmove");
+    EXPECT_EQ(s.searchSince(from).back(), "bestmove d2d4");
+}
+
+}  // namespace
