@@ -901,3 +901,98 @@ TEST(EngineBlackbox, GoSearchmoves) {
 }
 
 }  // namespace
+
+namespace {
+
+// A position as the repetition rule compares it: pieces, side to move, castling rights
+// and the en-passant captures the side to move has.
+std::string rulePosition(const Board& b) {
+    std::string s(reinterpret_cast<const char*>(b.squares), 64);
+    s += char('0' + b.sideToMove);
+    s += char('0' + b.castleRights[WHITE] * 4 + b.castleRights[BLACK]);
+    for (const std::string& m : legalMoves(b)) {
+        const int from = (m[0] - 'a') + 8 * (m[1] - '1'), to = (m[2] - 'a') + 8 * (m[3] - '1');
+        if (pieceTypeOf[b.squares[from]] == PAWN && m[0] != m[2] && b.squares[to] == NO_PIECE) s += m;
+    }
+    return s;
+}
+
+// Why a printed line runs too long, or empty: more moves than its mate score allows, or
+// a move after the one that drew by threefold repetition or the fifty-move rule, judged
+// over the game `before` the root (its positions, the root's included).
+std::string overlong(std::vector<std::string> game, Board b, const std::string& infoLine) {
+    const std::vector<std::string> w = words(infoLine.substr(infoLine.find(" score ")));
+    const std::vector<std::string> pv = pvOf(infoLine);
+    if (w[1] == "mate") {
+        const int k = std::atoi(w[2].c_str());
+        if (int(pv.size()) > (k > 0 ? 2 * k - 1 : -2 * k)) return "longer than its mate";
+    }
+    for (size_t i = 0; i < pv.size(); ++i) {
+        play(b, pv[i]);
+        game.push_back(rulePosition(b));
+        const bool drawn = b.halfMoveClock >= 100 || std::count(game.begin(), game.end(), game.back()) >= 3;
+        if (drawn && i + 1 < pv.size()) return "goes on after the draw at " + pv[i];
+    }
+    return "";
+}
+
+// The end of a game the engine played against itself at depth 5 in one session: the
+// table that the searches before leave behind makes the last one show "mate -2" with a
+// line of six moves.
+const char* const LATE_ENDGAME =
+        "d2d4 d7d5 c2c4 b8c6 b1c3 e7e6 c4d5 e6d5 g1f3 g8f6 f3e5 c8d7 e5d7 d8d7 c1g5 f8e7 e2e3 "
+        "h7h6 g5f6 e7f6 f1e2 c6e7 d1b3 e8c8 e1g1 c8b8 c3a4 d7d6 a4c5 b7b6 e2a6 d8e8 c5b7 d6e6 "
+        "b7c5 e6d6 a1c1 c7c6 c5d3 b8c7 f2f4 c7d8 d3e5 h8f8 g1f2 f6e5 f4e5 d6g6 b3a3 g6f5 f2e1 "
+        "f5d7 a6d3 f7f5 e5f6 f8f6 f1f6 g7f6 e1d2 f6f5 g2g3 a7a5 a3b3 d7c7 d3e2 e8g8 e2d3 d8d7 "
+        "c1f1 g8g5 f1c1 g5h5 c1h1 h5g5 h1c1 g5h5 c1h1 h5g5 h1f1 c6c5 d4c5 b6c5 b3b5 d7d8 b2b3 "
+        "g5h5 f1h1 h5h3 d3e2 e7c8 e2f3 f5f4 e3f4 d5d4 b5e2 c7f7 e2e5 f7g6 e5c5 g6e6 c5f8 d8d7 "
+        "f8g7 d7d8 g7h8 d8d7 h8g7 d7d8 g7h8 d8c7 h8d4 c7b8 f3g2 h3h5 g2f3 h5b5 h1e1 e6d6 d4d6 "
+        "c8d6 e1e6 d6f5 d2d3 b5c5 g3g4 f5h4 f3e4 h6h5 e6h6 b8c8 f4f5 c5c1 h6h5 c1d1 d3e3 d1e1 "
+        "e3d4 e1d1 d4c5 d1c1 c5b6 c1a1 a2a4 a1a3 b6a5 a3b3 h5h4 c8d7 h4h8 d7d6 h2h4 d6e5 h8e8 "
+        "e5d4 f5f6 b3c3 f6f7 c3c5 a5b6 c5c3 f7f8q c3b3 b6c6 b3c3 c6d6 d4c4 e8b8 c3h3 e4d5 c4d3 "
+        "b8b3 d3d2 f8f2 ";
+
+// Every printed line of a played game stops at the length of its mate and at a draw by
+// the rules, judged over the whole game: the searches run in one session, so that each
+// starts from the table the one before left.
+TEST(EngineBlackbox, PrintedLinesEndWithTheGame) {
+    const std::vector<std::string> moves = words(LATE_ENDGAME);
+    const struct {
+        const char* what;
+        std::string fen;  // empty: the start position
+        std::vector<std::string> game;
+        size_t searches;  // the last ones of the game, one after another
+    } cases[] = {
+        {"a late endgame", "", moves, 4},
+        // The position after g1f3 g8f6 has stood twice: g8f6 brings it a third time.
+        {"knights back home twice", "", words("g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8 g1f3"), 3},
+        // The FEN's position stands a third time after d8e8, which the search's own key
+        // history does not count.
+        {"a queen and a knight against a king", "4k3/8/8/8/8/8/8/QN2K3 w - - 88 80",
+         words("b1c3 e8d8 c3b1 d8e8 b1c3 e8d8 c3b1 d8e8"), 8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session s;
+        for (size_t n = c.game.size() - c.searches + 1; n <= c.game.size(); ++n) {
+            std::string command = c.fen.empty() ? "position startpos" : "position fen " + c.fen;
+            Board b = c.fen.empty() ? startPosition() : boardFromFen(c.fen);
+            std::vector<std::string> positions{rulePosition(b)};
+            if (n > 0) command += " moves";
+            for (size_t i = 0; i < n; ++i) {
+                command += " " + c.game[i];
+                play(b, c.game[i]);
+                positions.push_back(rulePosition(b));
+            }
+            s.send(command);
+            const std::vector<std::string> lines = s.search("go depth 5", Ms(30000));
+            checkSearch(lines, b);
+            for (const std::string& l : lines)
+                if (isSecondInfoLine(l)) {
+                    EXPECT_EQ(overlong(positions, b, l), "") << "after " << n << " moves: " << l;
+                }
+        }
+    }
+}
+
+}  // namespace
