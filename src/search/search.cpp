@@ -69,10 +69,11 @@ bool SimplePVSearch::firstIterationRuns() {
 
 bool SimplePVSearch::shouldStop(bool searchingFlag) {
     if (!searchingFlag) return stopped = true;
-    const bool timed = !fixedDepth && !infinite;
-    if (!timed && nodeLimit <= 0) return false;
+    if (nothingToPoll) return false;
+    // The node count is tested with the clock, every few hundred calls.
     if (--pollCountdown > 0) return false;
     pollCountdown = CLOCK_POLL_INTERVAL;
+    const bool timed = !fixedDepth && !infinite;
     return stopped = (nodeLimit > 0 && nodes >= nodeLimit) || (timed && currentTimeMs() >= deadline);
 }
 
@@ -117,6 +118,7 @@ void SimplePVSearch::search() {
     startTime = currentTimeMs();
     deadline = (goTime > 0 ? goTime : startTime) + timeToThink;
     pollCountdown = graceCountdown = CLOCK_POLL_INTERVAL;
+    nothingToPoll = (fixedDepth || infinite) && nodeLimit <= 0;
     stopped = false;
     score = iterativeDeepening(local);
 }

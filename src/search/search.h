@@ -45,6 +45,8 @@ public:
     // here, so the time to start the search thread is part of the budget.
     int64_t goTime = 0;
     MoveIterator rootMoves;
+    Move killers[KILLER_PLIES][2];
+    int history[13][64];
     // Further limits of "go": a node count (0: none), a mate in this many moves (0:
     // none), and the root moves to search (none: all of them).
     int64_t nodeLimit = 0;
@@ -52,8 +54,6 @@ public:
     MoveIterator searchMoves;
     // The game that led to the root (null: the root alone), for the printed line.
     const GameRecord* game = nullptr;
-    Move killers[KILLER_PLIES][2];
-    int history[13][64];
 
     void search();
     int getScore() const { return score; }
@@ -99,6 +99,9 @@ private:
 
     std::atomic<bool> ownFlag{true};
     bool stopped = false;
+    // Set by search() when neither a deadline nor a node limit applies: the stop test
+    // then reads only the flag.
+    bool nothingToPoll = false;
     bool ignoreStops = false;  // inside the first iteration
     int graceCountdown = 0;
     int pollCountdown = 0;
