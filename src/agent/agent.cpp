@@ -49,17 +49,25 @@ bool SearchAgent::hashGet(const Board& b, int ply, HashData& out) const {
 
 void SearchAgent::newGame() {
     board.setStartPosition();
+    game.reset(board);
     if (TranspositionTable* t = getHashTable()) t->clear();
     searchMode = TIME_CONTROL;
     whiteTime = whiteIncrement = blackTime = blackIncrement = 0;
     depth = 5;
     movesToGo = moveTime = 0;
+    nodeLimit = mateLimit = 0;
+    searchMoves = MoveIterator();
     searchInProgress = false;
 }
 
-void SearchAgent::setPositionByFen(const std::string& fen) { board.setFen(fen); }
+void SearchAgent::setPositionByFen(const std::string& fen) {
+    board.setFen(fen);
+    game.reset(board);
+}
 
-void SearchAgent::setPositionByMoves(const std::string& moves) { board.loadMoves(moves); }
+std::string SearchAgent::setPositionByMoves(const std::string& moves) { return board.loadMoves(moves, &game); }
+
+std::string SearchAgent::playMoves(const std::string& moves) { return board.playMoves(moves, &game); }
 
 int SearchAgent::getTimeToThink() const {
     int budget;
@@ -100,14 +108,20 @@ void SearchAgent::startSearch() {
     // The search takes its own copy of the board and the limits before "go" returns.
     struct Limits {
         int mode, depth, timeToThink;
-        int64_t goTime;
+        int64_t goTime, nodeLimit;
+        int mateLimit;
+        MoveIterator searchMoves;
     } limits{searchMode, depth, searchMode == TIME_CONTROL || searchMode == FIXED_TIME ? getTimeToThink() : 0,
-             goTime};
-    searchThread = std::thread([this, limits, table, position = board]() mutable {
+             goTime,     nodeLimit, mateLimit, searchMoves};
+    searchThread = std::thread([this, limits, table, position = board, record = game]() mutable {
         SimplePVSearch search(&position);
         search.searching = &searchInProgress;
         search.table = table;
         search.goTime = limits.goTime;
+        search.nodeLimit = limits.nodeLimit;
+        search.mateLimit = limits.mateLimit;
+        search.searchMoves = limits.searchMoves;
+        search.game = &record;
         switch (limits.mode) {
             case FIXED_DEPTH: search.depthLimit = limits.depth; break;
             case TIME_CONTROL:

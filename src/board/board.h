@@ -13,6 +13,7 @@
 #include "board/tables.h"
 #include "board/types.h"
 
+class GameRecord;
 class MoveIterator;
 
 // Undo record of a move or a null move, owned by the caller.
@@ -134,11 +135,18 @@ public:
     void undoMove(const MoveBackup& b);
     void doNullMove(MoveBackup& b);
     void undoNullMove(const MoveBackup& b);
-    // The start position, then every move of the text played in turn.
-    void loadMoves(const std::string& moves);
-    // Plays moves given in coordinate notation on the current position; stops at the
-    // first token that is not a move of the side to move's pieces.
-    void playMoves(const std::string& moves);
+    // The start position, then every move of the text played in turn (see playMoves).
+    std::string loadMoves(const std::string& moves, GameRecord* record = nullptr);
+    // Plays moves given in coordinate notation on the current position, each only when
+    // it is legal; the first token that is not ends the list and is returned (empty
+    // when every move was played). Each position reached is added to `record`.
+    std::string playMoves(const std::string& moves, GameRecord* record = nullptr);
+    // Reads "e2e4" or "e7e8q" (the promotion letter in either case, for the side to
+    // move); false when the text names no squares. Legality is not checked.
+    bool parseMove(const std::string& token, Move& m) const;
+    // The generated move with m's from, to and promotion, when it is legal here (it
+    // leaves the mover's king unattacked); the board is left as it was.
+    bool findLegalMove(const Move& m, Move& found);
 
     // The board's self-check and speed report (the "test" command).
     void perft();

@@ -1,13 +1,11 @@
-// Making and taking back captures, promotions, castling and null moves, and playing
-// moves given as text (the common quiet move is inline in makemove.h).
+// Making and taking back captures, promotions, castling and null moves (the common
+// quiet move is inline in makemove.h).
 #include <array>
-#include <climits>
 #include <cstddef>
 #include <cstring>
 
 #include "board/board.h"
 #include "board/zobrist.h"
-#include "uci/stringutil.h"
 
 namespace {
 
@@ -278,50 +276,4 @@ void Board::undoNullMove(const MoveBackup& b) {
     enPassant = b.enPassant;
     --moveCounter;
     key = b.key;
-}
-
-void Board::loadMoves(const std::string& moves) {
-    setStartPosition();
-    playMoves(moves);
-}
-
-void Board::playMoves(const std::string& moves) {
-    std::string text = moves + " ";
-    StringUtil::normalizeSpaces(text);
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find(' ', start);
-        if (end == std::string::npos) end = text.size();
-        std::string token = text.substr(start, end - start);
-        start = end + 1;
-        if (token.empty() && start >= text.size()) break;  // the appended space
-        // A token that is not a move of the side to move ends the list.
-        if (token.size() < 4) return;
-        int ff = token[0] - 'a', fr = token[1] - '1', tf = token[2] - 'a', tr = token[3] - '1';
-        if (ff < 0 || ff > 7 || fr < 0 || fr > 7 || tf < 0 || tf > 7 || tr < 0 || tr > 7) return;
-        Square from = ff + 8 * fr, to = tf + 8 * tr;
-        // A piece "moving" to its own square (e1e1) is no move either: made, it would
-        // take the piece's key out twice and leave the key wrong.
-        if (from == to || squares[from] == NO_PIECE || pieceColor[squares[from]] != sideToMove) return;
-        Piece promotion = NO_PIECE;
-        if (token.size() > 4) {
-            switch (token[4]) {
-                case 'q': promotion = pieceByColorAndType[sideToMove][QUEEN]; break;
-                case 'r': promotion = pieceByColorAndType[sideToMove][ROOK]; break;
-                case 'n': promotion = pieceByColorAndType[sideToMove][KNIGHT]; break;
-                case 'b': promotion = pieceByColorAndType[sideToMove][BISHOP]; break;
-                default: break;
-            }
-        }
-        const bool pawnMove = pieceTypeOf[squares[from]] == PAWN;
-        const bool forward = sideToMove == WHITE ? rankOf(to) > rankOf(from) : rankOf(to) < rankOf(from);
-        MoveBackup backup;
-        doMove(Move(from, to, promotion, NO_MOVE_TYPE), backup);
-        // A pawn sent backwards or sideways by a text move can bring an earlier
-        // position back: the repetition test must then look at the whole game.
-        if (pawnMove && !forward) {
-            pawnsRegressed = true;
-            irreversibleAt = INT_MIN / 2;
-        }
-    }
 }

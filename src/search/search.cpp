@@ -1,6 +1,7 @@
 // The principal-variation search, the quiescence search and iterative deepening.
 #include "search/search.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -26,30 +27,25 @@ bool insufficientMaterial(const Board& b) {
     return (b.pieces[WHITE_KNIGHT] | b.pieces[WHITE_BISHOP] | b.pieces[BLACK_KNIGHT] | b.pieces[BLACK_BISHOP]) != 0;
 }
 
-// Whether a generated move leaves the mover's king unattacked.
-bool keepsKingSafe(Board& b, const Move& m) {
-    MoveBackup backup;
-    b.doMove(m, backup);
-    const bool legal = !b.isAttacked(b.sideToMove ^ 1, KING);
-    b.undoMove(backup);
-    return legal;
-}
-
 // The first move of the list that is legal on b, or null.
 const Move* firstLegalMove(Board& b, MoveIterator& list) {
+    Move legal;
     for (int i = 0; i < list.count(); ++i)
-        if (keepsKingSafe(b, list[i])) return &list[i];
+        if (b.findLegalMove(list[i], legal)) return &list[i];
     return nullptr;
 }
 
-// Whether m (from, to, promotion) is a legal move of the side to move.
-bool isLegalMove(Board& b, const Move& m) {
-    MoveIterator list;
-    b.generateCaptures(list, b.sideToMove);
-    b.generateNonCaptures(list, b.sideToMove);
+// Keeps the moves of the list that `wanted` names, in their order; keeps them all when
+// it names none of them.
+void restrictTo(MoveIterator& list, const MoveIterator& wanted) {
+    MoveIterator kept;
     for (int i = 0; i < list.count(); ++i)
-        if (list[i].sameAs(m)) return keepsKingSafe(b, list[i]);
-    return false;
+        for (int j = 0; j < wanted.count(); ++j)
+            if (list[i].sameAs(wanted[j])) {
+                kept.add(list[i]);
+                break;
+            }
+    if (kept.count() > 0) list.copyFrom(kept);
 }
 
 }  // namespace
@@ -73,10 +69,12 @@ bool SimplePVSearch::firstIterationRuns() {
 
 bool SimplePVSearch::shouldStop(bool searchingFlag) {
     if (!searchingFlag) return stopped = true;
-    if (fixedDepth || infinite) return false;
+    if (nothingToPoll) return false;
+    // The node count is tested with the clock, every few hundred calls.
     if (--pollCountdown > 0) return false;
     pollCountdown = CLOCK_POLL_INTERVAL;
-    return stopped = currentTimeMs() >= deadline;
+    const bool timed = !fixedDepth && !infinite;
+    return stopped = (nodeLimit > 0 && nodes >= nodeLimit) || (timed && currentTimeMs() >= deadline);
 }
 
 std::string SimplePVSearch::scoreText(int s) {
@@ -87,15 +85,28 @@ std::string SimplePVSearch::scoreText(int s) {
 
 int64_t SimplePVSearch::nodesPerSecond(int64_t n, int64_t ms) { return ms > 1000 ? n / (ms / 1000) : n; }
 
-std::string SimplePVSearch::legalPrefix(const Board& root, const PvLine& pv) {
+int SimplePVSearch::mateLineLength(int s) {
+    if (s > MATE_DISPLAY) return 2 * ((20001 - s) / 2) - 1;
+    if (s < -MATE_DISPLAY) return -2 * ((-20000 - s) / 2);
+    return PvLine::MAX_PLY;
+}
+
+std::string SimplePVSearch::printedLine(const Board& root, const PvLine& pv, const GameRecord& game, int maxMoves) {
     Board b = root;
+    // The positions of the line so far, with those of the game since its last
+    // irreversible move: a third occurrence ends the line.
+    GameRecord line = game;
     std::string text;
-    for (int i = 0; i < pv.count; ++i) {
-        if (!isLegalMove(b, pv.moves[i])) break;
+    for (int i = 0; i < pv.count && i < maxMoves; ++i) {
+        Move m;
+        if (!b.findLegalMove(pv.moves[i], m)) break;
         MoveBackup backup;
-        b.doMove(pv.moves[i], backup);
+        b.doMove(m, backup);
         text += ' ';
-        text += pv.moves[i].toString();
+        text += m.toString();
+        if (b.halfMoveClock >= 100) break;
+        line.add(b);
+        if (line.occurrences(line.last()) >= 3) break;
     }
     return text;
 }
@@ -107,6 +118,7 @@ void SimplePVSearch::search() {
     startTime = currentTimeMs();
     deadline = (goTime > 0 ? goTime : startTime) + timeToThink;
     pollCountdown = graceCountdown = CLOCK_POLL_INTERVAL;
+    nothingToPoll = (fixedDepth || infinite) && nodeLimit <= 0;
     stopped = false;
     score = iterativeDeepening(local);
 }
@@ -117,15 +129,23 @@ int SimplePVSearch::iterativeDeepening(Board& b) {
     rootMoves = MoveIterator();
     b.generateCaptures(rootMoves, b.sideToMove);
     b.generateNonCaptures(rootMoves, b.sideToMove);
+    if (searchMoves.count() > 0) restrictTo(rootMoves, searchMoves);
 
     // A root without legal moves shows mate 0 when checkmated and cp 0 when stalemated.
     const Move* firstLegalRootMove = firstLegalMove(b, rootMoves);
     const bool rootHasMove = firstLegalRootMove != nullptr;
     const bool rootInCheck = b.isAttacked(b.sideToMove, KING);
 
+    // The game the root belongs to, for the draws that end a printed line.
+    const GameRecord rootOnly(b);
+    const GameRecord& record = game && game->size() > 0 && game->last() == RulePosition(b) ? *game : rootOnly;
+
+    // A mate in N shows at depth 2N at the latest.
+    const int lastDepth = mateLimit > 0 ? std::min(depthLimit, 2 * std::min(mateLimit, 40) + 1) : depthLimit;
+
     int64_t total = 0;
     int rootValues[128];
-    for (int d = 1; d <= depthLimit; ++d) {
+    for (int d = 1; d <= lastDepth; ++d) {
         PvLine pv;
         const int64_t t0 = currentTimeMs();
         ignoreStops = d == 1;
@@ -140,7 +160,8 @@ int SimplePVSearch::iterativeDeepening(Board& b) {
         // The first iteration is cut only far past its grace period; its best root
         // move so far, when it has one, is then the answer.
         if (d == 1 ? stopped : stopRequested()) {
-            if (d == 1 && isLegalMove(b, pv.moves[0])) best = pv.moves[0];
+            Move legal;
+            if (d == 1 && b.findLegalMove(pv.moves[0], legal)) best = pv.moves[0];
             break;
         }
         best = pv.moves[0];
@@ -152,10 +173,11 @@ int SimplePVSearch::iterativeDeepening(Board& b) {
             const std::string s = rootHasMove ? scoreText(best.score) : rootInCheck ? "mate 0" : "cp 0";
             output("info depth " + ds);
             output("info depth " + ds + " score " + s + " time " + t + " nodes " + n + " nps " + nps + " pv" +
-                   legalPrefix(b, pv));
+                   printedLine(b, pv, record, mateLineLength(best.score)));
             output("info nodes " + n + " time " + t + " nps " + nps + " hashfull " +
                    StringUtil::toString(table ? table->hashFull() : 1));
         }
+        if (mateLimit > 0 && best.score > MATE_DISPLAY && (20001 - best.score) / 2 <= mateLimit) break;
     }
 
     // A first iteration cut before any root move was searched still answers with a

@@ -114,7 +114,7 @@ Sequence makeSequence(uint64_t seed) {
             const bool rootHasMove = !legalMoves(position).empty();
             int depthLimit = 80;
             const std::string t = std::to_string(pick(20, 3000)), t2 = std::to_string(pick(20, 3000));
-            switch (pick(0, 11)) {
+            switch (pick(0, 13)) {
                 case 0:
                 case 1: depthLimit = pick(0, 4); step.text = "go depth " + std::to_string(depthLimit); break;
                 case 2: step.text = "go movetime " + std::to_string(pick(1, 30)); break;
@@ -131,6 +131,8 @@ Sequence makeSequence(uint64_t seed) {
                 case 8: depthLimit = 1; step.text = chance(50) ? "go" : "go ponder"; break;
                 case 9: depthLimit = 5; step.text = "go movestogo " + std::to_string(pick(1, 40)); break;
                 case 10: depthLimit = 5; step.text = "go searchmoves e2e4 d2d4"; break;
+                case 11: step.text = "go nodes " + std::to_string(pick(1, 20000)); break;
+                case 12: step.text = "go mate " + std::to_string(pick(1, 3)) + (chance(50) ? " movetime 30" : ""); break;
                 default: depthLimit = 0; step.text = chance(50) ? "go depth" : "go depth -3"; break;
             }
             step.noMoveExpected = !rootHasMove || depthLimit < 1;

@@ -221,6 +221,10 @@ std::string everyByteButNewline() {
     return bytes;
 }
 
+std::string illegal(const std::string& token) {
+    return "info string illegal move " + token + ": the moves from it on are not played";
+}
+
 std::vector<HostileCase> hostileCases() {
     const std::string megabyte(1 << 20, 'x');
     const std::string bytes = everyByteButNewline();
@@ -253,16 +257,17 @@ std::vector<HostileCase> hostileCases() {
         HostileCase("EnPassantZ9", "position fen " + z9 + "\n", z9),
         HostileCase("CountersAtIntMax", "position fen " + intMax + "\n", intMax, "go depth 3"),
         // Castling rights whose rook is missing: the king must not jump two squares, and
-        // the text move e1g1 must leave the knight on h1 alone.
+        // the text move e1g1 is no legal move, so the list ends there.
         HostileCase("CastlingRightWithoutRook", "position fen " + noRook + "\n", noRook, "go depth 3")
             .answering({"e1d1", "e1d2", "e1e2", "e1f1"}),
-        HostileCase("CastlingTextMoveWithoutRook", "position fen " + noRook + " moves e1g1\n",
-                    "4k3/8/8/8/8/8/8/6Kn b - - 1 1", "go depth 3"),
-        HostileCase("CastlingTextMoveOverOwnPieces", "position startpos moves e1g1\n",
-                    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQ1BKR b kq - 0 1", "go depth 3"),
+        HostileCase("CastlingTextMoveWithoutRook", "position fen " + noRook + " moves e1g1\n", noRook, "go depth 3")
+            .echoing(illegal("e1g1")),
+        HostileCase("CastlingTextMoveOverOwnPieces", "position startpos moves e1g1\n", START_FEN, "go depth 3")
+            .echoing(illegal("e1g1")),
         // A piece moved to its own square ends the move list.
         HostileCase("MoveToSameSquare", "position startpos moves e2e4 e7e5 e1e1 e8e7\n",
-                    "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2", "go depth 3"),
+                    "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2", "go depth 3")
+            .echoing(illegal("e1e1")),
     };
 }
 
@@ -334,11 +339,12 @@ TEST(HostileMoveText, LeavesAConsistentBoard) {
     const MoveTextCase cases[] = {
         // e1e1 would take the king's key out twice; the list ends there.
         {START_FEN.c_str(), "e2e4 e7e5 e1e1 e8e7", "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2"},
-        // A castling whose rook is missing, or whose rook square is taken, moves the king only.
-        {"4k3/8/8/8/8/8/8/4K2n w K - 0 1", "e1g1", "4k3/8/8/8/8/8/8/6Kn b - - 1 1"},
-        {"r3k2r/8/8/8/8/8/8/R3KB1R w KQkq - 0 1", "e1g1", "r3k2r/8/8/8/8/8/8/R4BKR b kq - 1 1"},
-        {START_FEN.c_str(), "e1g1", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQ1BKR b kq - 0 1"},
-        {"r2nk3/8/8/8/8/8/8/4K3 b q - 0 1", "e8c8", "r1kn4/8/8/8/8/8/8/4K3 w - - 1 2"},
+        // A castling whose rook is missing, or whose path is not empty, is no legal move:
+        // the list ends there and the position stays.
+        {"4k3/8/8/8/8/8/8/4K2n w K - 0 1", "e1g1", "4k3/8/8/8/8/8/8/4K2n w K - 0 1"},
+        {"r3k2r/8/8/8/8/8/8/R3KB1R w KQkq - 0 1", "e1g1", "r3k2r/8/8/8/8/8/8/R3KB1R w KQkq - 0 1"},
+        {START_FEN.c_str(), "e1g1", START_FEN.c_str()},
+        {"r2nk3/8/8/8/8/8/8/4K3 b q - 0 1", "e8c8", "r2nk3/8/8/8/8/8/8/4K3 b q - 0 1"},
     };
     for (const MoveTextCase& c : cases) {
         SCOPED_TRACE(std::string(c.fen) + " moves " + c.moves);
