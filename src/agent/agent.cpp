@@ -94,7 +94,7 @@ int SearchAgent::getTimeToThink() const {
         } else {
             // Late in a game without a move count: the game may last hundreds of moves
             // more, and every move costs its reply's latency on top of the budget. The
-            // last second and a half is never spent (only the 1 ms minimum touches it); of the
+            // last 1.5 s are never spent (only the 1 ms minimum touches them); of the
             // rest a small share goes to each move, with half of any increment.
             const int64_t reserve = std::clamp<int64_t>(clock, 0, LATE_RESERVE_MS);
             const int64_t rest = clock - reserve;

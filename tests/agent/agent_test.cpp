@@ -144,7 +144,7 @@ TEST_F(AgentTest, LongGamesKeepAClock) {
         int clockMs, incMs, periodMoves, latency;
         int plies;  // that must be survived
     } cases[] = {
-        {1000, 0, 0, 2, 220},     // the spec budget has spent two thirds of 1 s by counter 38
+        {1000, 0, 0, 2, 220},     // two thirds of 1 s are spent by counter 38
         {2000, 0, 0, 3, 320},    {5000, 0, 0, 3, 750},     {60000, 0, 0, 3, 1400},
         {60000, 0, 0, 1, 2400},  {10000, 100, 0, 3, 5000}, {5000, 0, 40, 3, 5000},
     };

@@ -41,9 +41,9 @@ public:
     std::string play(int plies) {
         if (!engine_.started()) return "cannot start " + enginePath();
         if (!engine_.readLine(PROMPT)) return "no banner";
-        newGame(1);
+        if (!newGame(1)) return "no readyok before the first game";
         for (int ply = 0; ply < plies; ++ply) {
-            if (gameOver()) newGame(board_.moveCounter);
+            if (gameOver() && !newGame(board_.moveCounter)) return "no readyok after ply " + std::to_string(ply);
             const std::string problem = move(ply);
             if (!problem.empty()) return problem;
         }
@@ -54,7 +54,9 @@ public:
     long long lowestClockUs() const { return lowestUs_; }
 
 private:
-    void newGame(int counter) {
+    // A fresh game from the start position at move counter `counter`; false when the
+    // engine did not answer "isready".
+    bool newGame(int counter) {
         fen_ = START_PLACEMENT + std::to_string(counter);
         board_ = boardFromFen(fen_);
         moves_.clear();
@@ -64,6 +66,7 @@ private:
         engine_.send("isready");
         bool ready = false;
         engine_.readUntil("readyok", PROMPT, ready);
+        return ready;
     }
 
     bool gameOver() const {
@@ -78,7 +81,8 @@ private:
             for (const std::string& m : moves_) position += " " + m;
         }
         // The engine is told the whole milliseconds left, as a GUI tells them.
-        std::string go = "go wtime " + std::to_string(clockUs_[0] / 1000) + " btime " + std::to_string(clockUs_[1] / 1000);
+        std::string go =
+            "go wtime " + std::to_string(clockUs_[0] / 1000) + " btime " + std::to_string(clockUs_[1] / 1000);
         if (tc_.incMs > 0) go += " winc " + std::to_string(tc_.incMs) + " binc " + std::to_string(tc_.incMs);
         int movesToGo = 0;
         if (tc_.periodMoves > 0) {
@@ -89,7 +93,8 @@ private:
         const Clock::time_point sent = Clock::now();
         engine_.send(go);
         bool answered = false;
-        const std::vector<std::string> lines = engine_.readUntil("bestmove", Ms(clockUs_[side] / 1000 + 2000), answered);
+        const std::vector<std::string> lines =
+            engine_.readUntil("bestmove", Ms(clockUs_[side] / 1000 + 2000), answered);
         const long long elapsedUs = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - sent).count();
         const std::string where = "ply " + std::to_string(ply + 1) + " (move counter " +
                                   std::to_string(board_.moveCounter) + ", " + go + ")";
@@ -105,7 +110,8 @@ private:
         ++movesMade_[side];
 
         const std::vector<std::string> reply = words(lines.back());
-        if (reply.size() != 2 || !isLegal(board_, reply[1])) return "not a legal answer at " + where + ": " + lines.back();
+        if (reply.size() != 2 || !isLegal(board_, reply[1]))
+            return "not a legal answer at " + where + ": " + lines.back();
         record(reply[1]);
         return "";
     }
