@@ -32,6 +32,9 @@ int Uci::readCommand(std::istream& in) {
     command = CMD_UNKNOWN;
     std::string text;
     if (!std::getline(in, text)) command = CMD_QUIT;
+    // Windows GUIs end their lines with CR LF: the carriage return is not part of the
+    // command.
+    if (!text.empty() && text.back() == '\r') text.pop_back();
     StringUtil::normalizeSpaces(text);
     line = text;
     const std::string word = line.substr(0, line.find(' '));

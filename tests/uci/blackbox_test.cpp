@@ -185,7 +185,7 @@ TEST(EngineBlackbox, BannerAndIdentification) {
     Session s;
     EXPECT_TRUE(startsWith(s.banner(), "Tessaryn. ")) << s.banner();
     EXPECT_TRUE(s.banner().size() > 12 && s.banner().substr(s.banner().size() - 11) == " Quorvane. ") << s.banner();
-    for (const char* uci : {"uci", "uci   ", "uci with words after it"}) {
+    for (const char* uci : {"uci", "uci   ", "uci with words after it", "uci\r"}) {
         SCOPED_TRACE(uci);
         s.send(uci);
         EXPECT_EQ(s.until("uciok"), expectedUciReply());
@@ -204,8 +204,10 @@ TEST(EngineBlackbox, UnknownAndSilentCommands) {
         {"UCI", {"Unknown command(UCI). "}},
         {"  uci", {"Unknown command( uci). "}},
         {"unknow", {"Unknown command(unknow). "}},
-        {"uci\r", {"Unknown command(uci\r). "}},
-        {"isready\r", {"Unknown command(isready\r). "}},
+        {"\r", {"Unknown command(). "}},  // the CR of a CR LF line end is not read
+        {"isready\r\r", {"Unknown command(isready\r). "}},
+        {"is\rready", {"Unknown command(is\rready). "}},
+        {"stop\r", {}},
         {"hello   big  world", {"Unknown command(hello big world). "}},
         {"goo depth 3", {"Unknown command(goo depth 3). "}},
         {"none", {}},
@@ -442,6 +444,7 @@ TEST(EngineBlackbox, PositionCommands) {
         std::vector<std::string> moves;
     } cases[] = {
         {{"position startpos moves e2e4 e7e5"}, "", {"e2e4", "e7e5"}},
+        {{"position startpos moves e2e4 e7e5\r"}, "", {"e2e4", "e7e5"}},
         {{"position startpos moves e2e4", "position startpos"}, "", {}},
         {{"position startpos moves e2e4", "position startpos moves "}, "", {}},
         {{"position startpos moves e2e4", "ucinewgame"}, "", {}},
