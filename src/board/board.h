@@ -140,8 +140,11 @@ public:
     // first token that is not a move of the side to move's pieces.
     void playMoves(const std::string& moves);
 
-    // The board's self-check and speed report (the "test" command).
-    void perft();
+    // The "test" command's report on this position: one million rounds of generating
+    // every pseudo-legal move and making and taking back each, then the side, the
+    // incremental and the recomputed key, the time, the count and the speed. Not a
+    // tree walk (that is perftCount()).
+    void printTestReport();
 
     Bitboard occupancy() const { return colorPieces[WHITE] | colorPieces[BLACK]; }
     Bitboard piecesOf(Color c, PieceType t) const { return pieces[pieceByColorAndType[c][t]]; }
@@ -151,11 +154,19 @@ public:
 
 private:
     void clear();
-    // Captures, promotions, en passant and moves that may touch castling rights: the
-    // complete algorithm, out of line so that the common quiet move stays lean.
+    // The make paths, out of line so that the common quiet move (inline doMove() in
+    // makemove.h) stays lean. doMove() sends a move whose target is occupied or that
+    // promotes to doPlainCapture(), which takes a capture that promotes nothing and
+    // touches no castling right and hands every other such move on to
+    // doSpecialMove(); doMove() also sends en passant and king or rook moves while
+    // rights remain straight to doSpecialMove(). doSpecialMove() is the complete
+    // algorithm: correct for any move, used for promotions, en passant, castling and
+    // every move or capture that may change castling rights.
+    [[gnu::noinline]] void doPlainCapture(const Move& m, MoveBackup& b);
     [[gnu::noinline]] void doSpecialMove(const Move& m, MoveBackup& b);
-    [[gnu::noinline]] void doCaptureOrPromotion(const Move& m, MoveBackup& b);
-    [[gnu::noinline]] void undoSpecialMove(const MoveBackup& b);
+    // The undo of every move that set a flag of its backup (a capture, a promotion or
+    // a castling); undoMove() takes back the quiet moves inline.
+    [[gnu::noinline]] void undoCaptureOrSpecialMove(const MoveBackup& b);
     uint64_t updateCastling(Piece moved, Piece captured, Square from, Square to, MoveBackup& b);
     void putPiece(Piece p, Square s) {
         pieces[p] |= bit(s);

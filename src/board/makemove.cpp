@@ -88,11 +88,13 @@ uint64_t Board::updateCastling(Piece p, Piece c, Square from, Square to, MoveBac
 }
 
 
-// A capture that promotes nothing, touches no castling right and is no pawn's double
-// step (a text move may take on the square two ranks ahead): the captured piece goes,
-// the mover takes its square, and the move is irreversible. Every other capture or
-// promotion takes the complete algorithm.
-void Board::doCaptureOrPromotion(const Move& m, MoveBackup& b) {
+// Takes every move whose target is occupied or that promotes (doMove() sends both
+// here) and makes the plain captures itself: a capture that promotes nothing, touches
+// no castling right and is no pawn's double step (a text move may take on the square
+// two ranks ahead). The captured piece goes, the mover takes its square, and the move
+// is irreversible. Every other such move, a promotion included, takes the complete
+// algorithm in doSpecialMove().
+void Board::doPlainCapture(const Move& m, MoveBackup& b) {
     const size_t from = uint8_t(m.from), to = uint8_t(m.to);
     const size_t p = squares[from], c = squares[to];
     if (c == NO_PIECE || uint8_t(m.promotion) != NO_PIECE ||
@@ -134,7 +136,8 @@ void Board::doCaptureOrPromotion(const Move& m, MoveBackup& b) {
     sideToMove = Color(side ^ 1);
 }
 
-// Every other move, by the complete algorithm. The moving piece is lifted, the captured
+// Promotions, en passant, castling, and moves and captures that may change castling
+// rights (any move at all would be made right here), by the complete algorithm. The moving piece is lifted, the captured
 // one (if any) lifted and the moving or promoted piece put, each by flipping its bits:
 // on a consistent board the same bits as clearing and setting them one after the
 // other, also for a text move onto one's own piece. The key changes by the castling
@@ -209,10 +212,11 @@ void Board::doSpecialMove(const Move& m, MoveBackup& b) {
 }
 
 
-// Without castling the pieces go back by flipping their bits (the board is as
+// Takes back every move whose backup has a flag set: captures (plain or not),
+// promotions and castling. Without castling the pieces go back by flipping their bits (the board is as
 // doMove() left it: the moved or promoted piece on `to`, `from` and the captured
 // piece's square empty). A castling lifts and puts the king and the rook back.
-void Board::undoSpecialMove(const MoveBackup& b) {
+void Board::undoCaptureOrSpecialMove(const MoveBackup& b) {
     const size_t from = b.from, to = b.to, p = b.movedPiece;
     if (!b.castled()) {
         const size_t placed = squares[to];

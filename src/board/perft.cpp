@@ -106,7 +106,7 @@ private:
 
 }  // namespace
 
-void Board::perft() {
+void Board::printTestReport() {
     print();
     const int start = processorMs();
     const Color side = sideToMove;
