@@ -3,6 +3,7 @@
 #pragma once
 
 #include <bit>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +15,14 @@
 #include "board/types.h"
 
 class MoveIterator;
+
+#ifndef NDEBUG
+namespace board_detail {
+// Set while the "test" report runs its twenty million moves, which the check after
+// every move would make take minutes; the report compares the keys at its end.
+inline thread_local bool skipConsistencyChecks = false;
+}  // namespace board_detail
+#endif
 
 // Undo record of a move or a null move, owned by the caller.
 struct alignas(16) MoveBackup {
@@ -150,10 +159,15 @@ public:
     Bitboard piecesOf(Color c, PieceType t) const { return pieces[pieceByColorAndType[c][t]]; }
 
     // Recomputes occupancy, square array and key from scratch and compares them.
+    // Asserted after every make and unmake, null moves included, in builds without
+    // NDEBUG (debug, sanitizer and fuzz builds); release builds do not call it.
     bool isConsistent() const;
 
 private:
     void clear();
+    // isConsistent() after every make and unmake in builds without NDEBUG; nothing in
+    // release builds.
+    void assertConsistent() const { assert(board_detail::skipConsistencyChecks || isConsistent()); }
     // The make paths, out of line so that the common quiet move (inline doMove() in
     // makemove.h) stays lean. doMove() sends a move whose target is occupied or that
     // promotes to doPlainCapture(), which takes a capture that promotes nothing and

@@ -134,6 +134,7 @@ void Board::doPlainCapture(const Move& m, MoveBackup& b) {
     historyAt(counter) = k;
     key = k ^ sideKey;
     sideToMove = Color(side ^ 1);
+    assertConsistent();
 }
 
 // Promotions, en passant, castling, and moves and captures that may change castling
@@ -209,6 +210,7 @@ void Board::doSpecialMove(const Move& m, MoveBackup& b) {
     historyAt(counter) = k;
     key = k ^ sideKey;
     sideToMove = side ^ 1;
+    assertConsistent();
 }
 
 
@@ -256,6 +258,7 @@ void Board::undoCaptureOrSpecialMove(const MoveBackup& b) {
     }
     std::memcpy(&key, &b.key, STATE_BYTES);
     sideToMove ^= 1;
+    assertConsistent();
 }
 
 void Board::doNullMove(MoveBackup& b) {
@@ -273,6 +276,7 @@ void Board::doNullMove(MoveBackup& b) {
     historyAt(moveCounter) = key;
     key ^= sideKey;
     sideToMove ^= 1;
+    assertConsistent();
 }
 
 void Board::undoNullMove(const MoveBackup& b) {
@@ -282,6 +286,7 @@ void Board::undoNullMove(const MoveBackup& b) {
     enPassant = b.enPassant;
     --moveCounter;
     key = b.key;
+    assertConsistent();
 }
 
 void Board::loadMoves(const std::string& moves) {

@@ -92,6 +92,7 @@ inline void Board::doMove(const Move& m, MoveBackup& b) {
     historyAt(counter) = k;
     key = k ^ sideKey;
     sideToMove = Color(side ^ 1);
+    assertConsistent();
 }
 
 // A quiet move's piece goes back with one update of each bitboard (the board is as
@@ -108,4 +109,5 @@ inline void Board::undoMove(const MoveBackup& b) {
     squares[from] = uint8_t(p);
     std::memcpy(&key, &b.key, STATE_BYTES);
     sideToMove = Color(mover);
+    assertConsistent();
 }
