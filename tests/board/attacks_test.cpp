@@ -9,12 +9,6 @@
 
 namespace {
 
-Bitboard squaresOf(std::initializer_list<const char*> names) {
-    Bitboard b = 0;
-    for (const char* n : names) b |= bit(sq(n));
-    return b;
-}
-
 TEST(BoardAttacks, SlidingAttacks) {
     EXPECT_EQ(Board::rookAttacks(sq("a1"), 0), rankRays[0] | fileRays[0]);
     EXPECT_EQ(popcount(Board::rookAttacks(sq("a1"), 0)), 14);

@@ -10,13 +10,6 @@
 
 namespace {
 
-// A bitboard from a list of square names.
-Bitboard squaresOf(std::initializer_list<const char*> names) {
-    Bitboard b = 0;
-    for (const char* n : names) b |= bit(sq(n));
-    return b;
-}
-
 TEST(BoardTables, SquareNamesRunRankByRankFromA1) {
     for (Square s = 0; s < 64; ++s) {
         const std::string expected{char('a' + s % 8), char('1' + s / 8)};

@@ -113,10 +113,7 @@ Board startPosition() {
 
 Board positionAfter(const std::string& fen, const std::vector<std::string>& moves) {
     Board b = fen.empty() ? startPosition() : boardFromFen(fen);
-    for (const std::string& m : moves) {
-        EXPECT_TRUE(isLegal(b, m)) << m;
-        play(b, m);
-    }
+    for (const std::string& m : moves) EXPECT_TRUE(playIfLegal(b, m)) << m;
     return b;
 }
 
@@ -152,12 +149,12 @@ int checkSearch(const std::vector<std::string>& lines, const Board& position, bo
     const bool rootHasMove = !legalMoves(position).empty();
     if (depth == 0 && rootHasMove && mayBeAbandoned) {
         if (best != "(none)") {
-            EXPECT_TRUE(isLegal(position, best)) << best;
+            EXPECT_TRUE(isLegalMove(position, best)) << best;
         }
     } else if (depth == 0 || !rootHasMove) {
         EXPECT_EQ(best, "(none)");
     } else {
-        EXPECT_TRUE(isLegal(position, best)) << best;
+        EXPECT_TRUE(isLegalMove(position, best)) << best;
         if (!lastPv.empty()) {
             EXPECT_EQ(best, lastPv.front());
         }
@@ -347,7 +344,7 @@ TEST(EngineBlackbox, GoRightAfterBestmoveAlwaysSearches) {
     for (int i = 0; i < 200; ++i) {
         const std::vector<std::string> lines = s.search(i % 4 == 3 ? "go movetime 1" : "go depth 1");
         for (const std::string& l : lines) ASSERT_NE(l, "Search in progress...") << "search " << i;
-        ASSERT_TRUE(isLegal(start, lines.back().substr(9))) << lines.back();
+        ASSERT_TRUE(isLegalMove(start, lines.back().substr(9))) << lines.back();
     }
     EXPECT_EQ(s.sync(), std::vector<std::string>{});
 }
