@@ -159,6 +159,36 @@ TEST(BoardCastling, Rules) {
     }
 }
 
+// Each square between king and rook must be empty, whoever stands there (an own knight
+// attacks none of them, so only the path decides).
+TEST(BoardCastling, EveryPathSquareMustBeEmpty) {
+    const struct {
+        const char* fen;
+        Color color;
+        int side;
+    } cases[] = {
+        {"r3k2r/8/8/8/8/8/8/R3KN1R w KQkq - 0 1", WHITE, KING_SIDE},
+        {"r3k2r/8/8/8/8/8/8/R3K1NR w KQkq - 0 1", WHITE, KING_SIDE},
+        {"r3k2r/8/8/8/8/8/8/R2NK2R w KQkq - 0 1", WHITE, QUEEN_SIDE},
+        {"r3k2r/8/8/8/8/8/8/R1N1K2R w KQkq - 0 1", WHITE, QUEEN_SIDE},
+        {"r3k2r/8/8/8/8/8/8/RN2K2R w KQkq - 0 1", WHITE, QUEEN_SIDE},
+        {"r3kn1r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", BLACK, KING_SIDE},
+        {"r3k1nr/8/8/8/8/8/8/R3K2R b KQkq - 0 1", BLACK, KING_SIDE},
+        {"r2nk2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", BLACK, QUEEN_SIDE},
+        {"r1n1k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", BLACK, QUEEN_SIDE},
+        {"rn2k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", BLACK, QUEEN_SIDE},
+    };
+    for (const auto& c : cases) {
+        const Board board = boardFromFen(c.fen);
+        EXPECT_FALSE(board.canCastle(c.color, c.side)) << c.fen;
+        EXPECT_TRUE(board.canCastle(c.color, c.side == KING_SIDE ? QUEEN_SIDE : KING_SIDE)) << c.fen;
+        const std::string home = c.color == WHITE ? "e1" : "e8";
+        const std::string blocked = home + (c.side == KING_SIDE ? "g" : "c") + home[1];
+        const auto texts = moveTexts(generateAll(board));
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), blocked), 0) << c.fen;
+    }
+}
+
 // Rights read from a FEN whose rook is missing from its corner (or replaced by another
 // piece): whatever the generator offers must be playable and reversible.
 TEST(BoardCastling, RightsWithoutTheRookOnItsCorner) {

@@ -81,11 +81,7 @@ TEST(BoardTables, LeaperAttacks) {
     EXPECT_EQ(kingTotal, 420);
 }
 
-TEST(BoardTables, CastlePathsAndPieceTables) {
-    EXPECT_EQ(castlePath[WHITE][KING_SIDE], 0x60u);
-    EXPECT_EQ(castlePath[WHITE][QUEEN_SIDE], 0x0Eu);
-    EXPECT_EQ(castlePath[BLACK][KING_SIDE], 0x6000000000000000u);
-    EXPECT_EQ(castlePath[BLACK][QUEEN_SIDE], 0x0E00000000000000u);
+TEST(BoardTables, PieceTables) {
     EXPECT_STREQ(pieceLetters, "PNBRQKpnbrqk ");
     for (Piece p = 0; p < NO_PIECE; ++p) {
         EXPECT_EQ(pieceByColorAndType[pieceColor[p]][pieceTypeOf[p]], p) << p;
