@@ -138,12 +138,12 @@ void Board::doPlainCapture(const Move& m, MoveBackup& b) {
 }
 
 // Promotions, en passant, castling, and moves and captures that may change castling
-// rights (any move at all would be made right here), by the complete algorithm. The moving piece is lifted, the captured
-// one (if any) lifted and the moving or promoted piece put, each by flipping its bits:
-// on a consistent board the same bits as clearing and setting them one after the
-// other, also for a text move onto one's own piece. The key changes by the castling
-// pair only when the rights change, and by the en-passant files only when there are
-// any (an unchanged part would cancel).
+// rights (any move at all would be made right here), by the complete algorithm. The
+// moving piece is lifted, the captured one (if any) lifted and the moving or promoted
+// piece put, each by flipping its bits: on a consistent board the same bits as
+// clearing and setting them one after the other, also for a text move onto one's own
+// piece. The key changes by the castling pair only when the rights change, and by the
+// en-passant files only when there are any (an unchanged part would cancel).
 void Board::doSpecialMove(const Move& m, MoveBackup& b) {
     const size_t from = uint8_t(m.from), to = uint8_t(m.to);
     const size_t promotion = uint8_t(m.promotion);
