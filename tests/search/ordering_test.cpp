@@ -67,13 +67,13 @@ TEST(Ordering, PvScoresAndOrderAwayFromAndAtTheRoot) {
         const char* move;
         int atPly3;
     } scores[] = {
-        {"e4d5", 54125},        // a pawn takes a queen
-        {"a4a7", -8125},        // a queen takes a pawn
-        {"f3g5", 50000},        // a knight takes a knight
-        {"h2h3", -27000},       // quiet, history 0
-        {"b5c6", -41000},       // en passant: the target square is empty
-        {"g7h8q", 70100 - 975}, // a capture-promotion, by the captured piece's value
-        {"g7g8n", 28000},       // quiet promotions
+        {"e4d5", 54125},         // a pawn takes a queen
+        {"a4a7", -8125},         // a queen takes a pawn
+        {"f3g5", 50000},         // a knight takes a knight
+        {"h2h3", -27000},        // quiet, history 0
+        {"b5c6", -41000},        // en passant: the target square is empty
+        {"g7h8q", 70100 - 975},  // a capture-promotion, by the captured piece's value
+        {"g7g8n", 28000},        // quiet promotions
     };
     const std::vector<std::string> named = {"e4d5", "a4a7", "f3g5", "h2h3", "b5c6", "g7h8q", "g7g8q"};
     const struct {
