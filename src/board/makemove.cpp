@@ -215,9 +215,10 @@ void Board::doSpecialMove(const Move& m, MoveBackup& b) {
 
 
 // Takes back every move whose backup has a flag set: captures (plain or not),
-// promotions and castling. Without castling the pieces go back by flipping their bits (the board is as
-// doMove() left it: the moved or promoted piece on `to`, `from` and the captured
-// piece's square empty). A castling lifts and puts the king and the rook back.
+// promotions and castling. Without castling the pieces go back by flipping their bits
+// (the board is as doMove() left it: the moved or promoted piece on `to`, `from` and
+// the captured piece's square empty). A castling lifts and puts the king and the rook
+// back.
 void Board::undoCaptureOrSpecialMove(const MoveBackup& b) {
     const size_t from = b.from, to = b.to, p = b.movedPiece;
     if (!b.castled()) {

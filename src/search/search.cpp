@@ -283,7 +283,7 @@ int SimplePVSearch::pvSearch(Board& b, int alpha, int beta, int depth, int ply, 
         }
     }
 
-    // 7. Empty window (mate-distance windows from above can arrive closed).
+    // 7. A closed window (alpha at or above beta) ends the node.
     if (alpha >= beta) return alpha;
 
     // 8. Ply cap: the evaluation as it is, with an empty line.
