@@ -86,11 +86,13 @@ uint64_t Board::updateCastling(Piece p, Piece c, Square from, Square to, MoveBac
 }
 
 
-// A capture that promotes nothing, touches no castling right and is no pawn's double
-// step (a text move may take on the square two ranks ahead): the captured piece goes,
-// the mover takes its square, and the move is irreversible. Every other capture or
-// promotion takes the complete algorithm.
-void Board::doCaptureOrPromotion(const Move& m, MoveBackup& b) {
+// Takes every move whose target is occupied or that promotes (doMove() sends both
+// here) and makes the plain captures itself: a capture that promotes nothing, touches
+// no castling right and is no pawn's double step (a text move may take on the square
+// two ranks ahead). The captured piece goes, the mover takes its square, and the move
+// is irreversible. Every other such move, a promotion included, takes the complete
+// algorithm in doSpecialMove().
+void Board::doPlainCapture(const Move& m, MoveBackup& b) {
     const size_t from = uint8_t(m.from), to = uint8_t(m.to);
     const size_t p = squares[from], c = squares[to];
     if (c == NO_PIECE || uint8_t(m.promotion) != NO_PIECE ||
@@ -130,14 +132,16 @@ void Board::doCaptureOrPromotion(const Move& m, MoveBackup& b) {
     historyAt(counter) = k;
     key = k ^ sideKey;
     sideToMove = Color(side ^ 1);
+    assertConsistent();
 }
 
-// Every other move, by the complete algorithm. The moving piece is lifted, the captured
-// one (if any) lifted and the moving or promoted piece put, each by flipping its bits:
-// on a consistent board the same bits as clearing and setting them one after the
-// other, also for a text move onto one's own piece. The key changes by the castling
-// pair only when the rights change, and by the en-passant files only when there are
-// any (an unchanged part would cancel).
+// Promotions, en passant, castling, and moves and captures that may change castling
+// rights (any move at all would be made right here), by the complete algorithm. The
+// moving piece is lifted, the captured one (if any) lifted and the moving or promoted
+// piece put, each by flipping its bits: on a consistent board the same bits as
+// clearing and setting them one after the other, also for a text move onto one's own
+// piece. The key changes by the castling pair only when the rights change, and by the
+// en-passant files only when there are any (an unchanged part would cancel).
 void Board::doSpecialMove(const Move& m, MoveBackup& b) {
     const size_t from = uint8_t(m.from), to = uint8_t(m.to);
     const size_t promotion = uint8_t(m.promotion);
@@ -204,13 +208,16 @@ void Board::doSpecialMove(const Move& m, MoveBackup& b) {
     historyAt(counter) = k;
     key = k ^ sideKey;
     sideToMove = side ^ 1;
+    assertConsistent();
 }
 
 
-// Without castling the pieces go back by flipping their bits (the board is as
-// doMove() left it: the moved or promoted piece on `to`, `from` and the captured
-// piece's square empty). A castling lifts and puts the king and the rook back.
-void Board::undoSpecialMove(const MoveBackup& b) {
+// Takes back every move whose backup has a flag set: captures (plain or not),
+// promotions and castling. Without castling the pieces go back by flipping their bits
+// (the board is as doMove() left it: the moved or promoted piece on `to`, `from` and
+// the captured piece's square empty). A castling lifts and puts the king and the rook
+// back.
+void Board::undoCaptureOrSpecialMove(const MoveBackup& b) {
     const size_t from = b.from, to = b.to, p = b.movedPiece;
     if (!b.castled()) {
         const size_t placed = squares[to];
@@ -250,6 +257,7 @@ void Board::undoSpecialMove(const MoveBackup& b) {
     }
     std::memcpy(&key, &b.key, STATE_BYTES);
     sideToMove ^= 1;
+    assertConsistent();
 }
 
 void Board::doNullMove(MoveBackup& b) {
@@ -267,6 +275,7 @@ void Board::doNullMove(MoveBackup& b) {
     historyAt(moveCounter) = key;
     key ^= sideKey;
     sideToMove ^= 1;
+    assertConsistent();
 }
 
 void Board::undoNullMove(const MoveBackup& b) {
@@ -276,4 +285,5 @@ void Board::undoNullMove(const MoveBackup& b) {
     enPassant = b.enPassant;
     --moveCounter;
     key = b.key;
+    assertConsistent();
 }

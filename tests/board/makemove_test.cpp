@@ -314,3 +314,30 @@ TEST(BoardMakeMove, IllegalTextMovesEndTheList) {
 }
 
 }  // namespace
+
+// The check that debug builds run after every move must see each kind of fault that a
+// wrong make or unmake leaves behind.
+TEST(BoardConsistency, FindsEachKindOfFault) {
+    const Board start = boardFromFen("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
+    ASSERT_TRUE(start.isConsistent());
+    const struct {
+        const char* what;
+        void (*corrupt)(Board&);
+    } faults[] = {
+        {"a piece in two sets", [](Board& b) { b.pieces[WHITE_QUEEN] |= bit(sq("a1")); }},
+        {"a set bit on an empty square", [](Board& b) { b.pieces[BLACK_KNIGHT] |= bit(sq("d4")); }},
+        {"a square naming the wrong piece", [](Board& b) { b.squares[sq("h8")] = BLACK_QUEEN; }},
+        {"a piece missing from the square array", [](Board& b) { b.squares[sq("a8")] = NO_PIECE; }},
+        {"a square naming a piece no set holds", [](Board& b) { b.squares[sq("d4")] = WHITE_KNIGHT; }},
+        {"an out-of-range square value", [](Board& b) { b.squares[sq("d4")] = 13; }},
+        {"a colour set missing a piece", [](Board& b) { b.colorPieces[WHITE] &= ~bit(sq("e1")); }},
+        {"a colour set holding an empty square", [](Board& b) { b.colorPieces[BLACK] |= bit(sq("d4")); }},
+        {"a key without the side part", [](Board& b) { b.key ^= sideKey; }},
+        {"a key with the old castling rights", [](Board& b) { b.castleRights[WHITE] = KING_SIDE; }},
+    };
+    for (const auto& f : faults) {
+        Board b = start;
+        f.corrupt(b);
+        EXPECT_FALSE(b.isConsistent()) << f.what;
+    }
+}

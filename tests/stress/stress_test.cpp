@@ -74,10 +74,10 @@ struct Sequence {
 std::string randomGame(std::mt19937_64& rng, Board& b, int plies) {
     std::string text;
     for (int i = 0; i < plies; ++i) {
-        const std::vector<std::string> moves = legalMoves(b);
+        const std::vector<std::string> moves = legalMoveTexts(b);
         if (moves.empty()) break;
         const std::string& m = moves[rng() % moves.size()];
-        play(b, m);
+        playIfLegal(b, m);
         text += (text.empty() ? "" : " ") + m;
     }
     return text;
@@ -260,14 +260,14 @@ std::string runSequence(const std::string& enginePathText, const Sequence& seq, 
         if (accepted.size() != bestmoves.size()) return failure("accepted searches and best moves differ in number");
         for (size_t k = 0; k < accepted.size(); ++k) {
             const Step& go = *accepted[k];
-            const bool ok = go.noMoveExpected ? bestmoves[k] == "(none)" : isLegal(go.root, bestmoves[k]);
+            const bool ok = go.noMoveExpected ? bestmoves[k] == "(none)" : isLegalMove(go.root, bestmoves[k]);
             if (!ok) return failure("best move " + bestmoves[k] + " does not answer '" + go.text + "'");
         }
     } else {
         for (const std::string& m : bestmoves) {
             bool ok = false;
             for (const Step& step : seq.steps)
-                if (step.kind == Kind::GO) ok = ok || (step.noMoveExpected ? m == "(none)" : isLegal(step.root, m));
+                if (step.kind == Kind::GO) ok = ok || (step.noMoveExpected ? m == "(none)" : isLegalMove(step.root, m));
             if (!ok) return failure("best move " + m + " answers no go of the session");
         }
     }

@@ -110,14 +110,14 @@ private:
         ++movesMade_[side];
 
         const std::vector<std::string> reply = words(lines.back());
-        if (reply.size() != 2 || !isLegal(board_, reply[1]))
+        if (reply.size() != 2 || !isLegalMove(board_, reply[1]))
             return "not a legal answer at " + where + ": " + lines.back();
         record(reply[1]);
         return "";
     }
 
     void record(const std::string& m) {
-        engine_checks::play(board_, m);
+        playIfLegal(board_, m);
         moves_.push_back(m);
         ++seen_[board_.getKey()];
     }

@@ -113,10 +113,7 @@ Board startPosition() {
 
 Board positionAfter(const std::string& fen, const std::vector<std::string>& moves) {
     Board b = fen.empty() ? startPosition() : boardFromFen(fen);
-    for (const std::string& m : moves) {
-        EXPECT_TRUE(isLegal(b, m)) << m;
-        play(b, m);
-    }
+    for (const std::string& m : moves) EXPECT_TRUE(playIfLegal(b, m)) << m;
     return b;
 }
 
@@ -152,12 +149,12 @@ int checkSearch(const std::vector<std::string>& lines, const Board& position, bo
     const bool rootHasMove = !legalMoves(position).empty();
     if (depth == 0 && rootHasMove && mayBeAbandoned) {
         if (best != "(none)") {
-            EXPECT_TRUE(isLegal(position, best)) << best;
+            EXPECT_TRUE(isLegalMove(position, best)) << best;
         }
     } else if (depth == 0 || !rootHasMove) {
         EXPECT_EQ(best, "(none)");
     } else {
-        EXPECT_TRUE(isLegal(position, best)) << best;
+        EXPECT_TRUE(isLegalMove(position, best)) << best;
         if (!lastPv.empty()) {
             EXPECT_EQ(best, lastPv.front());
         }
@@ -349,7 +346,7 @@ TEST(EngineBlackbox, GoRightAfterBestmoveAlwaysSearches) {
     for (int i = 0; i < 200; ++i) {
         const std::vector<std::string> lines = s.search(i % 4 == 3 ? "go movetime 1" : "go depth 1");
         for (const std::string& l : lines) ASSERT_NE(l, "Search in progress...") << "search " << i;
-        ASSERT_TRUE(isLegal(start, lines.back().substr(9))) << lines.back();
+        ASSERT_TRUE(isLegalMove(start, lines.back().substr(9))) << lines.back();
     }
     EXPECT_EQ(s.sync(), std::vector<std::string>{});
 }
@@ -849,7 +846,7 @@ TEST(EngineBlackbox, GoMate) {
             const std::vector<std::string> pv = pvOf(second);
             ASSERT_EQ(pv.size(), 3u) << second;
             Board b = root;
-            for (const std::string& m : pv) play(b, m);
+            for (const std::string& m : pv) ASSERT_TRUE(playIfLegal(b, m)) << m;
             EXPECT_TRUE(legalMoves(b).empty());
             EXPECT_TRUE(b.isAttacked(b.sideToMove, KING));
         }
@@ -913,7 +910,7 @@ std::string rulePosition(const Board& b) {
     std::string s(reinterpret_cast<const char*>(b.squares), 64);
     s += char('0' + b.sideToMove);
     s += char('0' + b.castleRights[WHITE] * 4 + b.castleRights[BLACK]);
-    for (const std::string& m : legalMoves(b)) {
+    for (const std::string& m : legalMoveTexts(b)) {
         const int from = (m[0] - 'a') + 8 * (m[1] - '1'), to = (m[2] - 'a') + 8 * (m[3] - '1');
         if (pieceTypeOf[b.squares[from]] == PAWN && m[0] != m[2] && b.squares[to] == NO_PIECE) s += m;
     }
@@ -931,7 +928,7 @@ std::string overlong(std::vector<std::string> game, Board b, const std::string& 
         if (int(pv.size()) > (k > 0 ? 2 * k - 1 : -2 * k)) return "longer than its mate";
     }
     for (size_t i = 0; i < pv.size(); ++i) {
-        play(b, pv[i]);
+        if (!playIfLegal(b, pv[i])) return "an illegal move " + pv[i];
         game.push_back(rulePosition(b));
         const bool drawn = b.halfMoveClock >= 100 || std::count(game.begin(), game.end(), game.back()) >= 3;
         if (drawn && i + 1 < pv.size()) return "goes on after the draw at " + pv[i];
@@ -984,7 +981,7 @@ TEST(EngineBlackbox, PrintedLinesEndWithTheGame) {
             if (n > 0) command += " moves";
             for (size_t i = 0; i < n; ++i) {
                 command += " " + c.game[i];
-                play(b, c.game[i]);
+                ASSERT_TRUE(playIfLegal(b, c.game[i])) << c.game[i];
                 positions.push_back(rulePosition(b));
             }
             s.send(command);
