@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds every variant and runs every test: unit and black-box tests on x86-64, 32-bit
 # x86, AddressSanitizer+UBSan and ThreadSanitizer builds, deep perft counts and the
-# bench signature of both release binaries, a short match and a short fuzzing run.
+# bench signature of both release binaries, clock games against the release binary
+# (alone, as they measure real replies), a short match and a short fuzzing run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,6 +30,9 @@ done
 echo "== bench signature: the default make build"
 make --no-print-directory build EXE=build/tessaryn-make >/dev/null
 scripts/bench-check.sh build/tessaryn-make
+
+echo "== clock games on the release build, alone"
+ctest --test-dir build/release -L timing -j1 --output-on-failure
 
 echo "== match harness self-test"
 (cd tools/match && { [ -d node_modules ] || npm ci --silent --no-audit --no-fund; } && node --test test/)
