@@ -171,8 +171,7 @@ TEST(Ordering, QuiescenceScoresAndOrder) {
     const struct {
         const char* move;
         int score;
-    } cases[] = {
-        {"g7h8q", 70100 - 975}, {"e4d5", 54125}, {"f3g5", 50000}, {"a4a7", -8125}, {"b5c6", -32000 - 9000}};
+    } cases[] = {{"g7h8q", 70100 - 975}, {"e4d5", 54125}, {"f3g5", 50000}, {"a4a7", -8125}, {"b5c6", -32000 - 9000}};
     for (const auto& c : cases) {
         bool found = false;
         for (int i = 0; i < captures.count(); ++i)
