@@ -22,7 +22,7 @@ inline int pawnCellsOf(const BlendRow& row, Color c, Bitboard own) {
 
 // What the pawns add to the score, white's part minus black's. The cells hold the
 // values of the rows where the pawn cells do not change (up to PAWN_STEADY_LAST_ROW)
-// and of the endgame row; in the rows between, the search adds the cells itself.
+// and of the endgame row; in the rows between, the evaluation adds up the cells itself.
 struct PawnEntry {
     Bitboard pawns[2];  // the placement: the whole key, so that a hit is exact
     int16_t shape;
