@@ -1,4 +1,4 @@
-// Speed of move ordering on typical lists and of a table store/probe pair.
+// Speed of move ordering on typical lists (the quiescence list generated as well) and of a table store/probe pair.
 #include <benchmark/benchmark.h>
 
 #include "bench_support.h"
@@ -35,17 +35,14 @@ void orderMainSearchList(benchmark::State& state) {
     }
 }
 
-// Scoring and sorting the captures of a quiescence node.
+// Generating, scoring and sorting the captures of a quiescence node.
 void orderQuiescenceList(benchmark::State& state) {
     const Board board = boardFrom(KIWIPETE);
     Evaluator evaluator;
     evaluator.evaluate(board);
-    MoveIterator generated;
-    board.generateCaptures(generated, board.sideToMove);
     for (auto _ : state) {
         MoveIterator list;
-        list.copyFrom(generated);
-        orderQuiescenceMoves(list, board, evaluator);
+        generateQuiescenceMoves(list, board, evaluator);
         benchmark::DoNotOptimize(list.list.moves[0]);
     }
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "board/bits.h"
+#include "board/capturewords.h"
 #include "board/magic.h"
 #include "board/tables.h"
 #include "board/types.h"
@@ -137,7 +138,9 @@ public:
     bool isAttacked(Color c, PieceType t) const;
     bool canCastle(Color c, int side) const;
 
-    void generateCaptures(MoveIterator& it, Color c) const;
+    void generateCaptures(MoveIterator& it, Color c) const { generateCaptures(it, c, generatorCaptureWords); }
+    // The same captures, each record typed and scored by `words`.
+    void generateCaptures(MoveIterator& it, Color c, const CaptureWords& words) const;
     void generateNonCaptures(MoveIterator& it, Color c) const;
 
     void doMove(const Move& m, MoveBackup& b);

@@ -15,33 +15,23 @@ constexpr Bitboard RANK_3 = 0xFFULL << 16;
 constexpr Bitboard RANK_6 = 0xFFULL << 40;
 constexpr Bitboard RANK_7 = 0xFFULL << 48;
 
-// A move record as one 64-bit word in the layout of Move: from, to, promotion and type
-// in the low four bytes, the score above. A piece's moves share everything but `to`,
-// so each target costs one OR and one store.
+// A move record as one 64-bit word in the layout of Move (board/capturewords.h): from,
+// to, promotion and type in the low four bytes, the score above. A piece's moves share
+// everything but `to`, so each target costs one OR and one store.
 constexpr uint64_t movePattern(unsigned from, Piece promotion, int type) {
-    return uint64_t(from) | uint64_t(uint8_t(promotion)) << 16 | uint64_t(uint8_t(type)) << 24 |
-           uint64_t(uint32_t(-32000)) << 32;
+    return uint64_t(from) | uint64_t(uint8_t(promotion)) << 16 | moveWordType(type) | moveWordScore(-32000);
 }
 constexpr uint64_t toField(unsigned to) { return uint64_t(to) << 8; }
 constexpr uint64_t QUIET_MOVE = movePattern(0, NO_PIECE, QUIET);
-constexpr uint64_t CAPTURE_MOVE = movePattern(0, NO_PIECE, 0);  // the type comes from captureTypes
+// A capture's type and score come from its CaptureWords entry.
+constexpr uint64_t CAPTURE_MOVE = uint64_t(uint8_t(NO_PIECE)) << 16;
 
 static_assert(sizeof(Move) == 8 && std::endian::native == std::endian::little);
 static_assert(std::bit_cast<Move>(movePattern(12, NO_PIECE, QUIET) | toField(28)).to == 28);
 static_assert(std::bit_cast<Move>(movePattern(12, NO_PIECE, QUIET)).promotion == NO_PIECE);
 static_assert(std::bit_cast<Move>(movePattern(12, NO_PIECE, QUIET)).score == -32000);
-
-// The type of a capture of `victim` by `attacker`, already in its place in the move
-// word: by the values of the two pieces, as described in types.h.
-constexpr auto captureTypes = [] {
-    std::array<std::array<uint64_t, 16>, 13> t{};
-    for (int a = 0; a < 13; ++a)
-        for (int v = 0; v < 13; ++v) {
-            const int av = captureValue[a], vv = captureValue[v];
-            t[a][v] = uint64_t(vv > av ? GOOD_CAPTURE : vv == av ? EQUAL_CAPTURE : BAD_CAPTURE) << 24;
-        }
-    return t;
-}();
+static_assert(std::bit_cast<Move>(CAPTURE_MOVE | generatorCaptureWords.byPieces[WHITE_PAWN][BLACK_QUEEN]).type ==
+              GOOD_CAPTURE);
 
 // The squares a bishop or a rook on s reaches on an empty board: a slider with no enemy
 // piece on them has no capture, without a lookup of its attacks.
@@ -125,8 +115,11 @@ public:
     }
     // Queen, rook, bishop and knight, in that order.
     void addPromotions(unsigned from, unsigned to, Color c, int type) {
+        addPromotions(uint64_t(from) | toField(to) | moveWordType(type) | moveWordScore(-32000), c);
+    }
+    // The same with the squares, type and score of `base` (which has no promotion piece).
+    void addPromotions(uint64_t base, Color c) {
         const Piece queen = pieceByColorAndType[c][QUEEN];
-        const uint64_t base = movePattern(from, 0, type) | toField(to);
         add(base | uint64_t(queen) << 16);
         add(base | uint64_t(queen - 1) << 16);
         add(base | uint64_t(queen - 2) << 16);
@@ -143,7 +136,7 @@ static_assert(QUEEN - 1 == ROOK && QUEEN - 2 == BISHOP && QUEEN - 3 == KNIGHT);
 
 }  // namespace
 
-void Board::generateCaptures(MoveIterator& it, Color c) const {
+void Board::generateCaptures(MoveIterator& it, Color c, const CaptureWords& words) const {
     MoveWriter w(it);
     const Bitboard enemy = colorPieces[c ^ 1];
     const Bitboard occ = occupancy();
@@ -160,14 +153,17 @@ void Board::generateCaptures(MoveIterator& it, Color c) const {
         const unsigned from = popSquare(b);
         const Bitboard to = pawnCaptures[c][from] & targets;
         if (squareBit[from] & seventh)
-            for (Bitboard t = to; t;) w.addPromotions(from, popSquare(t), c, PROMOTION_CAPTURE);
+            for (Bitboard t = to; t;) {
+                const unsigned target = popSquare(t);
+                w.addPromotions(from | toField(target) | words.promotions[squares[target]], c);
+            }
         else
-            w.addCaptures(CAPTURE_MOVE | from, captureTypes[first].data(), squares, to);
+            w.addCaptures(CAPTURE_MOVE | from, words.byPieces[first].data(), squares, to);
     }
 
     for (Bitboard b = pieces[first + KNIGHT]; b;) {
         const unsigned s = popSquare(b);
-        w.addCaptures(CAPTURE_MOVE | s, captureTypes[first + KNIGHT].data(), squares, knightAttacks[s] & enemy);
+        w.addCaptures(CAPTURE_MOVE | s, words.byPieces[first + KNIGHT].data(), squares, knightAttacks[s] & enemy);
     }
     // A slider has no capture when no enemy piece stands on its lines, or when every
     // square next to it on its lines holds a piece of its own: then it is not looked up.
@@ -175,24 +171,24 @@ void Board::generateCaptures(MoveIterator& it, Color c) const {
     for (Bitboard b = pieces[first + BISHOP]; b;) {
         const unsigned s = popSquare(b);
         if ((diagonalSteps[s] & notOwn) && (diagonalLines[s] & enemy))
-            w.addCaptures(CAPTURE_MOVE | s, captureTypes[first + BISHOP].data(), squares,
+            w.addCaptures(CAPTURE_MOVE | s, words.byPieces[first + BISHOP].data(), squares,
                           bishopAttacks(Square(s), occ) & enemy);
     }
     for (Bitboard b = pieces[first + ROOK]; b;) {
         const unsigned s = popSquare(b);
         if ((straightSteps[s] & notOwn) && (straightLines[s] & enemy))
-            w.addCaptures(CAPTURE_MOVE | s, captureTypes[first + ROOK].data(), squares,
+            w.addCaptures(CAPTURE_MOVE | s, words.byPieces[first + ROOK].data(), squares,
                           rookAttacks(Square(s), occ) & enemy);
     }
     for (Bitboard b = pieces[first + QUEEN]; b;) {
         const unsigned s = popSquare(b);
         if ((kingAttacks[s] & notOwn) && ((diagonalLines[s] | straightLines[s]) & enemy))
-            w.addCaptures(CAPTURE_MOVE | s, captureTypes[first + QUEEN].data(), squares,
+            w.addCaptures(CAPTURE_MOVE | s, words.byPieces[first + QUEEN].data(), squares,
                           (bishopAttacks(Square(s), occ) | rookAttacks(Square(s), occ)) & enemy);
     }
     if (const Bitboard k = pieces[first + KING]) {
         const unsigned s = unsigned(lowestSquare(k));
-        w.addCaptures(CAPTURE_MOVE | s, captureTypes[first + KING].data(), squares, kingAttacks[s] & enemy);
+        w.addCaptures(CAPTURE_MOVE | s, words.byPieces[first + KING].data(), squares, kingAttacks[s] & enemy);
     }
 }
 

@@ -4,9 +4,6 @@
 
 namespace {
 
-constexpr int DOUBLED_PAWN = -15;
-constexpr int ISOLATED_PAWN = -15;  // no friendly pawn on a neighbouring file, or none around it
-constexpr int PASSED_PAWN = 20;
 constexpr int BISHOP_PAIR = 30;
 constexpr int KING_ZONE_ATTACK = 10;
 
@@ -31,58 +28,16 @@ inline int bishopPairOf(const Board& b, Color c) {
     return (bishops & lightSquares) && (bishops & darkSquares) ? BISHOP_PAIR : 0;
 }
 
-constexpr Bitboard FILE_A = 0x0101010101010101ULL;
-constexpr Bitboard FILE_H = 0x8080808080808080ULL;
-
-constexpr Bitboard fillUp(Bitboard b) {
-    b |= b << 8;
-    b |= b << 16;
-    return b | b << 32;
-}
-
-constexpr Bitboard fillDown(Bitboard b) {
-    b |= b >> 8;
-    b |= b >> 16;
-    return b | b >> 32;
-}
-
-constexpr Bitboard sideways(Bitboard b) { return ((b & ~FILE_H) << 1) | ((b & ~FILE_A) >> 1); }
-
-// The doubled and the isolated (or lone) pawns of one colour, found for all pawns at
-// once: a pawn is doubled when another stands above or below it on its file; it is
-// charged once when no pawn stands on a neighbouring file or none on the eight
-// squares around it (the union of the king steps from every pawn).
-constexpr int pawnPenaltyOf(Bitboard own) {
-    const Bitboard above = fillUp(own << 8), below = fillDown(own >> 8);
-    const Bitboard doubled = own & (above | below);
-    const Bitboard neighbourFiles = sideways(above | below | own);
-    const Bitboard row = sideways(own);
-    const Bitboard around = row | ((row | own) << 8) | ((row | own) >> 8);
-    const Bitboard alone = own & ~(neighbourFiles & around);
-    return DOUBLED_PAWN * popcount(doubled) + ISOLATED_PAWN * popcount(alone);
-}
-
-// Everything of colour c but the sliding-piece term: material, square values, the
-// pawn structure (its centre bonus is in the pawn cells of the row), castling status
-// and bishop pair.
-inline int staticTermsOf(const Board& b, const BlendRow& row, int phase, Color c) {
+// Material and square values of the knights, bishops, rooks, queens and king of c,
+// its castling status and its bishop pair.
+inline int pieceTermsOf(const Board& b, const BlendRow& row, int phase, Color c) {
     const Piece first = pieceByColorAndType[c][PAWN];
-    const Bitboard pawns = b.pieces[first + PAWN];
-    const Bitboard enemyPawns = b.pieces[pieceByColorAndType[c ^ 1][PAWN]];
-    const auto& passedMask = passedPawnMask[c];
-
-    int sum = 0, passed = 0;
-    for (Bitboard x = pawns; x;) {
-        const Square s = popLowest(x);
-        sum += row.pawn[c][s];
-        passed += (enemyPawns & passedMask[s]) == 0;
-    }
+    int sum = 0;
     for (Bitboard x = b.pieces[first + KNIGHT]; x;) sum += row.knight[c][popLowest(x)];
     for (Piece p = first + BISHOP; p <= first + QUEEN; ++p)
         for (Bitboard x = b.pieces[p]; x;) sum += fixedPieceSquare[p][popLowest(x)];
     for (Bitboard x = b.pieces[first + KING]; x;) sum += row.king[c][popLowest(x)];
-
-    return sum + PASSED_PAWN * passed + pawnPenaltyOf(pawns) + castlingOf(b, phase, c) + bishopPairOf(b, c);
+    return sum + castlingOf(b, phase, c) + bishopPairOf(b, c);
 }
 
 }  // namespace
@@ -127,15 +82,55 @@ int Evaluator::evalMobility(const Board& board, Color c) const {
 
 // Every term of a colour depends on the board and the phase, never on the side to
 // move, so the score is white's sum minus black's, negated when black is to move.
-int Evaluator::evaluate(const Board& board) {
+int Evaluator::staticScore(const Board& board) {
     gamePhase = computeGamePhase(board);
-    const BlendRow& row = blendRowFor(gamePhase, board.moveCounter);
-    int score = 0;
-    for (Color c = WHITE; c <= BLACK; ++c) {
-        const int sum = staticTermsOf(board, row, gamePhase, c) + evalMobility(board, c);
-        score += c == WHITE ? sum : -sum;
-    }
+    const int r = blendRowIndex(gamePhase, board.moveCounter);
+    const BlendRow& row = blendRows[r];
+    const int score = pieceTermsOf(board, row, gamePhase, WHITE) - pieceTermsOf(board, row, gamePhase, BLACK) +
+                      pawnTerms(board, row, r);
     return board.sideToMove == WHITE ? score : -score;
+}
+
+// The pawn table holds the pawn cells of the rows where they do not change; in the
+// rows between, they are added up here.
+int Evaluator::pawnTerms(const Board& board, const BlendRow& row, int r) {
+    const Bitboard white = board.pieces[WHITE_PAWN], black = board.pieces[BLACK_PAWN];
+    const PawnEntry& e = pawnTable.probe(white, black);
+    if (r <= PAWN_STEADY_LAST_ROW) return e.shape + e.steadyCells;
+    if (r == ENDGAME_ROW) return e.shape + e.endgameCells;
+    return e.shape + pawnCellsOf(row, WHITE, white) - pawnCellsOf(row, BLACK, black);
+}
+
+int Evaluator::evaluate(const Board& board) {
+    const Color us = board.sideToMove;
+    return staticScore(board) + evalMobility(board, us) - evalMobility(board, us ^ 1);
+}
+
+// The sliding-piece term of c is at least 0 and at most this: a bishop attacks at
+// most 13 squares, a rook 14, a queen 27, and each enemy piece and each square of the
+// enemy king zone counts at most once. Without sliders the term is 0.
+int Evaluator::mobilityCeiling(const Board& board, Color c) {
+    const Piece first = pieceByColorAndType[c][PAWN];
+    const Bitboard bishops = board.pieces[first + BISHOP], rooks = board.pieces[first + ROOK];
+    const Bitboard queens = board.pieces[first + QUEEN];
+    if (!(bishops | rooks | queens)) return 0;
+    const Color o = c ^ 1;
+    const Bitboard kings = board.pieces[pieceByColorAndType[o][KING]];
+    const Bitboard zone = kings ? kingAttacks[lowestSquare(kings)] | (kings & (kings - 1)) : 0;
+    return 13 * popcount(bishops) + 14 * popcount(rooks) + 27 * popcount(queens) + popcount(board.colorPieces[o]) +
+           KING_ZONE_ATTACK * popcount(zone);
+}
+
+// The sliding-piece terms are left out while the other terms and the bounds of the
+// sliding-piece terms already settle on which side of the window the score lies.
+int Evaluator::evaluateWithin(const Board& board, int alpha, int beta) {
+    const Color us = board.sideToMove;
+    const int rest = staticScore(board);
+    const int low = rest - mobilityCeiling(board, us ^ 1);
+    if (low >= beta) return low;
+    const int high = rest + mobilityCeiling(board, us);
+    if (high <= alpha && high < beta) return high;
+    return rest + evalMobility(board, us) - evalMobility(board, us ^ 1);
 }
 
 // The single terms, for tests and diagnostics; evaluate() adds the same values in
@@ -165,9 +160,7 @@ int Evaluator::castlingStatus(const Board& board, Color c) const { return castli
 int Evaluator::pawnStructure(const Board& board, Color c) {
     const Bitboard own = board.pieces[pieceByColorAndType[c][PAWN]];
     const Bitboard enemy = board.pieces[pieceByColorAndType[c ^ 1][PAWN]];
-    int passed = 0;
-    for (Bitboard x = own; x;) passed += (enemy & passedPawnMask[c][popLowest(x)]) == 0;
-    return CENTER_PAWN_BONUS * popcount(own & centerSquares) + PASSED_PAWN * passed + pawnPenaltyOf(own);
+    return CENTER_PAWN_BONUS * popcount(own & centerSquares) + pawnShapeOf(c, own, enemy);
 }
 
 int Evaluator::bishopPair(const Board& board, Color c) { return bishopPairOf(board, c); }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "board/board.h"
+#include "eval/pawns.h"
 #include "eval/tables.h"
 
 // Scores a position in centipawns from the side to move's point of view. The game
@@ -33,6 +34,13 @@ public:
     // minus the same sum of the other side.
     int evaluate(const Board& board);
 
+    // Stores the board's phase like evaluate() and returns its score when that lies
+    // strictly between alpha and beta. Otherwise it may return any value on the same
+    // side of the window: at least beta when the score is at least beta, else at most
+    // alpha when the score is at most alpha. A search that only compares the score with
+    // its window therefore takes the same decisions as with evaluate().
+    int evaluateWithin(const Board& board, int alpha, int beta);
+
     // Sliding-piece term of colour c: squares attacked by its bishops (their union),
     // rooks and queens (each counted), plus one per enemy piece attacked and ten per
     // attacked square next to the enemy king. Does not depend on the phase.
@@ -45,4 +53,16 @@ public:
     int castlingStatus(const Board& board, Color c) const;
     static int pawnStructure(const Board& board, Color c);
     static int bishopPair(const Board& board, Color c);
+
+    // An upper bound of evalMobility() from the numbers of pieces.
+    static int mobilityCeiling(const Board& board, Color c);
+
+private:
+    // Stores the board's phase and returns the score without the sliding-piece terms.
+    int staticScore(const Board& board);
+    // The pawn terms of the blend row r, white's minus black's.
+    int pawnTerms(const Board& board, const BlendRow& row, int r);
+
+    // New with every evaluator, so with every search; 96 KB, no allocation.
+    PawnTable pawnTable;
 };

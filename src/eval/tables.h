@@ -307,3 +307,25 @@ constexpr int blendRowIndex(int phase, int n) {
 }
 
 constexpr const BlendRow& blendRowFor(int phase, int n) { return blendRows[blendRowIndex(phase, n)]; }
+
+namespace eval_detail {
+
+constexpr bool samePawnCells(const BlendRow& a, const BlendRow& b) {
+    for (Color c = WHITE; c <= BLACK; ++c)
+        for (Square s = 0; s < 64; ++s)
+            if (a.pawn[c][s] != b.pawn[c][s]) return false;
+    return true;
+}
+
+constexpr int lastSteadyPawnRow() {
+    int r = 0;
+    while (r + 1 < ENDGAME_ROW && samePawnCells(blendRows[r + 1], blendRows[0])) ++r;
+    return r;
+}
+
+}  // namespace eval_detail
+
+// Rows 0 to PAWN_STEADY_LAST_ROW (move counters up to 22) have the same pawn cells:
+// the pawns' blended values move away from their opening values only from there on.
+constexpr int PAWN_STEADY_LAST_ROW = eval_detail::lastSteadyPawnRow();
+static_assert(PAWN_STEADY_LAST_ROW + BLEND_FIRST_COUNTER == 22);

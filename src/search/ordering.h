@@ -19,8 +19,12 @@ constexpr int KILLER_PLIES = 80;
 void orderPvMoves(MoveIterator& list, const Board& board, const Evaluator& evaluator, int ply, const Move* iidMove,
                   const Move* hashMove, const Move killers[2], const int history[13][64]);
 
-// Scores a node's captures for the quiescence search and sorts them.
-void orderQuiescenceMoves(MoveIterator& list, const Board& board, const Evaluator& evaluator);
+// Fills an empty list with the captures of the side to move, each scored for the
+// quiescence search as it is generated: the material difference of the moving and the
+// taken piece (by the evaluator's stored phase and the board's move counter) plus the
+// bonus of its type, or -32000 plus the bonus for an en-passant capture, whose target
+// square is empty. Then sorts and rewinds the list.
+void generateQuiescenceMoves(MoveIterator& list, const Board& board, const Evaluator& evaluator);
 
 // The move becomes the ply's first killer unless it already is; the old first killer
 // moves to the second slot.

@@ -446,7 +446,9 @@ int SimplePVSearch::quiescence(Board& b, int alpha, int beta, int depthLeft, PvL
     ++nodes;
     if (stopRequested()) return 0;
 
-    const int standPat = evaluator.evaluate(b);
+    // Only the side of the window the stand-pat score lies on decides anything below
+    // unless it lies inside: then it is exact.
+    const int standPat = evaluator.evaluateWithin(b, alpha, beta);
     if (standPat >= beta || depthLeft == 0) {
         pv.count = 0;
         return beta;
@@ -454,8 +456,7 @@ int SimplePVSearch::quiescence(Board& b, int alpha, int beta, int depthLeft, PvL
 
     PvLine childLine;
     MoveIterator list;
-    b.generateCaptures(list, b.sideToMove);
-    orderQuiescenceMoves(list, b, evaluator);
+    generateQuiescenceMoves(list, b, evaluator);
 
     int a = alpha > standPat ? alpha : standPat;
     while (Move* mp = list.next()) {

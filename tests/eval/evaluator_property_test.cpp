@@ -167,20 +167,27 @@ void forEachPosition(Board& b, int depth, const std::function<void(const Board&)
     }
 }
 
+struct Tree {
+    const char* fen;
+    int depth;
+};
+
+constexpr Tree trees[] = {
+    {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 2},
+    {"r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", 2},
+    {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 2},
+    {"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", 2},
+    {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 3},
+    {"4k3/1p4p1/8/2PpP3/8/8/5B2/R3K2R w KQ d6 0 20", 3},
+    // Sliders on nearly empty boards, where their attack sets come close to the most
+    // they can be.
+    {"k7/8/8/8/3Q4/8/8/7K w - - 0 40", 2},
+    {"7k/8/8/3b4/4B3/8/8/R6K b - - 0 30", 2},
+};
+
 TEST(EvaluatorProperty, AgreesWithReferenceAndNegatesWithTheSideToMove) {
-    struct Tree {
-        const char* fen;
-        int depth;
-    } trees[] = {
-        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 2},
-        {"r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", 2},
-        {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 2},
-        {"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", 2},
-        {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 3},
-        {"4k3/1p4p1/8/2PpP3/8/8/5B2/R3K2R w KQ d6 0 20", 3},
-    };
     // Besides each position's own counter: counters that move the phase and the blend.
-    const int counters[] = {-100, 16, 25, 30, 37, 38, 39, 40, 100000};
+    const int counters[] = {-100, 16, 22, 23, 25, 30, 37, 38, 39, 40, 100000};
 
     int positions = 0, byPhase[3] = {0, 0, 0};
     Evaluator e;
@@ -203,6 +210,42 @@ TEST(EvaluatorProperty, AgreesWithReferenceAndNegatesWithTheSideToMove) {
     }
     EXPECT_GT(positions, 10000);
     for (int ph : {OPENING, MIDDLEGAME, ENDGAME}) EXPECT_GT(byPhase[ph], 100) << "phase " << ph;
+}
+
+// The bounded evaluation against the exact one, with windows on both sides of the
+// score, touching it and around it: it must land on the same side of every window,
+// be exact inside, and leave the same phase behind.
+TEST(EvaluatorProperty, BoundedEvaluationKeepsTheSideOfTheWindow) {
+    const int offsets[] = {-400, -120, -2, -1, 0, 1, 2, 120, 400};  // alpha = score + offset
+    const int widths[] = {1, 2, 50, 1000};
+    int positions = 0, bounded = 0;
+    Evaluator exact, lazy;
+    for (const Tree& t : trees) {
+        SCOPED_TRACE(t.fen);
+        Board root = fromFen(t.fen);
+        forEachPosition(root, t.depth, [&](const Board& b) {
+            ++positions;
+            const int score = exact.evaluate(b);
+            for (Color c : {WHITE, BLACK})
+                ASSERT_LE(exact.evalMobility(b, c), Evaluator::mobilityCeiling(b, c)) << "colour " << c;
+            for (int offset : offsets)
+                for (int width : widths) {
+                    const int alpha = score + offset, beta = alpha + width;
+                    lazy.setGamePhase(-1);
+                    const int v = lazy.evaluateWithin(b, alpha, beta);
+                    ASSERT_EQ(lazy.getGamePhase(), exact.getGamePhase());
+                    ASSERT_EQ(v >= beta, score >= beta) << "window " << alpha << " " << beta << " gave " << v;
+                    if (score >= beta) continue;
+                    ASSERT_EQ(v <= alpha, score <= alpha) << "window " << alpha << " " << beta << " gave " << v;
+                    if (score > alpha) {
+                        ASSERT_EQ(v, score) << "window " << alpha << " " << beta;
+                    }
+                    bounded += v != score;
+                }
+        });
+    }
+    EXPECT_GT(positions, 1000);
+    EXPECT_GT(bounded, 0);  // the bounds did decide some windows
 }
 
 }  // namespace

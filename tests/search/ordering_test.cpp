@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -157,20 +158,20 @@ TEST(Ordering, CaptureThatIsAKillerSortsAsAKiller) {
     EXPECT_LT(f.find("f3g5").score, 50000);  // below where an equal capture sorts
 }
 
-// A capture's score is replaced by the material difference, and only the capture types
-// get a bonus: an en-passant capture (empty target) keeps its generated score and sorts
-// last. The promotions keep their generated order among themselves.
+// The quiescence list: every capture scored by its material difference and only the
+// capture types given a bonus; an en-passant capture (empty target) keeps the generated
+// -32000 and sorts last. The promotions keep their generated order among themselves.
+// Sorted, and read from the start.
 TEST(Ordering, QuiescenceScoresAndOrder) {
     OrderingFixture f(MIXED);
     MoveIterator captures;
-    f.board.generateCaptures(captures, f.board.sideToMove);
     captures.list.index = 2;
-    orderQuiescenceMoves(captures, f.board, f.evaluator);
+    generateQuiescenceMoves(captures, f.board, f.evaluator);
     EXPECT_EQ(captures.list.index, 0);
     const struct {
         const char* move;
         int score;
-    } cases[] = {{"g7h8q", 70100 - 975}, {"e4d5", 54125}, {"f3g5", 50000}, {"a4a7", -8125}};
+    } cases[] = {{"g7h8q", 70100 - 975}, {"e4d5", 54125}, {"f3g5", 50000}, {"a4a7", -8125}, {"b5c6", -32000 - 9000}};
     for (const auto& c : cases) {
         bool found = false;
         for (int i = 0; i < captures.count(); ++i)
@@ -186,6 +187,51 @@ TEST(Ordering, QuiescenceScoresAndOrder) {
     EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + 4),
               (std::vector<std::string>{"g7h8q", "g7h8r", "g7h8b", "g7h8n"}));
     EXPECT_EQ(order.back(), "b5c6");
+}
+
+// The scores come from tables made per row of blended material: over phases and move
+// counters where pawns and knights change value, the list must be the generated
+// captures scored one by one with pieceValue() and sorted stably.
+TEST(Ordering, QuiescenceListAgreesWithScoringEachCapture) {
+    const char* fens[] = {
+        MIXED,
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+        "1n2k3/1P1p4/2N1n3/3P4/8/8/6p1/4K2N b - - 0 40",
+    };
+    for (const char* fen : fens)
+        for (int phase : {OPENING, MIDDLEGAME, ENDGAME})
+            for (int counter : {-80, 1, 29, 30, 31, 33, 35, 37, 38, 39, 40, 60}) {
+                SCOPED_TRACE(std::string(fen) + " phase " + std::to_string(phase) + " counter " +
+                             std::to_string(counter));
+                Board b = boardFromFen(fen);
+                b.moveCounter = counter;
+                Evaluator e;
+                e.setGamePhase(phase);
+                MoveIterator want;
+                b.generateCaptures(want, b.sideToMove);
+                for (int i = 0; i < want.count(); ++i) {
+                    Move& m = want[i];
+                    if (b.squares[m.to] != NO_PIECE)
+                        m.score = e.pieceValue(b, b.squares[m.from]) - e.pieceValue(b, b.squares[m.to]);
+                    m.score += m.type == PROMOTION_CAPTURE ? 70000
+                               : m.type == GOOD_CAPTURE    ? 55000
+                               : m.type == EQUAL_CAPTURE   ? 50000
+                               : m.type == BAD_CAPTURE     ? -9000
+                                                           : 0;
+                }
+                std::stable_sort(&want[0], &want[0] + want.count(),
+                                 [](const Move& x, const Move& y) { return x.score > y.score; });
+                MoveIterator got;
+                generateQuiescenceMoves(got, b, e);
+                ASSERT_EQ(got.count(), want.count());
+                ASSERT_GT(got.count(), 2);
+                for (int i = 0; i < got.count(); ++i) {
+                    EXPECT_TRUE(got[i].sameAs(want[i])) << i << ": " << got[i].toString() << " " << want[i].toString();
+                    EXPECT_EQ(got[i].type, want[i].type) << got[i].toString();
+                    EXPECT_EQ(got[i].score, want[i].score) << got[i].toString();
+                }
+            }
 }
 
 TEST(Ordering, KillerUpdate) {
