@@ -39,7 +39,7 @@ std::vector<PerftCase> readSuite(const std::string& path) {
 
 TEST(Perft, SuiteMatchesPublishedCounts) {
     ensureKeys();
-    const auto cases = readSuite(std::string(TESSARYN_SHARED_DIR) + "/data/perftsuite.epd");
+    const auto cases = readSuite(std::string(TESSARYN_TEST_DATA_DIR) + "/perftsuite.epd");
     ASSERT_GE(cases.size(), 100u);
     for (const PerftCase& c : cases) {
         SCOPED_TRACE(c.fen);
