@@ -1,10 +1,9 @@
 // Command loop and handlers.
 #include "uci/uci.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <exception>
+#include <thread>
 
 #include "agent/agent.h"
 #include "board/board.h"
@@ -30,6 +29,8 @@ int Uci::readCommand(std::istream& in) {
     command = CMD_UNKNOWN;
     std::string text;
     if (!std::getline(in, text)) command = CMD_QUIT;
+    // GUIs on Windows end their lines with CR LF: the carriage return is not part of the command.
+    if (!text.empty() && text.back() == '\r') text.pop_back();
     StringUtil::normalizeSpaces(text);
     line = text;
     const std::string word = line.substr(0, line.find(' '));
@@ -173,7 +174,8 @@ void Uci::test() {
 }
 
 int cpuCount() {
-    const long n = sysconf(_SC_NPROCESSORS_ONLN);
+    // 0 when the system cannot tell.
+    const unsigned n = std::thread::hardware_concurrency();
     if (n < 1) return 1;
     return n > 7 ? 8 : int(n);
 }

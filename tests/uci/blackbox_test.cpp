@@ -185,7 +185,7 @@ TEST(EngineBlackbox, BannerAndIdentification) {
     Session s;
     EXPECT_TRUE(startsWith(s.banner(), "Tessaryn. ")) << s.banner();
     EXPECT_TRUE(s.banner().size() > 12 && s.banner().substr(s.banner().size() - 11) == " Quorvane. ") << s.banner();
-    for (const char* uci : {"uci", "uci   ", "uci with words after it"}) {
+    for (const char* uci : {"uci", "uci   ", "uci with words after it", "uci\r"}) {
         SCOPED_TRACE(uci);
         s.send(uci);
         EXPECT_EQ(s.until("uciok"), expectedUciReply());
@@ -204,8 +204,11 @@ TEST(EngineBlackbox, UnknownAndSilentCommands) {
         {"UCI", {"Unknown command(UCI). "}},
         {"  uci", {"Unknown command( uci). "}},
         {"unknow", {"Unknown command(unknow). "}},
-        {"uci\r", {"Unknown command(uci\r). "}},
-        {"isready\r", {"Unknown command(isready\r). "}},
+        // A line ending CR LF is the same command; a carriage return elsewhere is not.
+        {"\r", {"Unknown command(). "}},
+        {"isready\r", {"readyok"}},
+        {"isready\r\r", {"Unknown command(isready\r). "}},
+        {"is\rready", {"Unknown command(is\rready). "}},
         {"hello   big  world", {"Unknown command(hello big world). "}},
         {"goo depth 3", {"Unknown command(goo depth 3). "}},
         {"none", {}},
@@ -442,12 +445,14 @@ TEST(EngineBlackbox, PositionCommands) {
         std::vector<std::string> moves;
     } cases[] = {
         {{"position startpos moves e2e4 e7e5"}, "", {"e2e4", "e7e5"}},
+        {{"position startpos moves e2e4 e7e5\r"}, "", {"e2e4", "e7e5"}},
         {{"position startpos moves e2e4", "position startpos"}, "", {}},
         {{"position startpos moves e2e4", "position startpos moves "}, "", {}},
         {{"position startpos moves e2e4", "ucinewgame"}, "", {}},
         {{"position  startpos   moves  e2e4    d7d5"}, "", {"e2e4", "d7d5"}},
         {{"position startpos moves e2e4 a7a6 e4e5 d7d5"}, "", {"e2e4", "a7a6", "e4e5", "d7d5"}},
         {{std::string("position fen ") + italian}, italian, {}},
+        {{std::string("position fen ") + italian + "\r"}, italian, {}},
         {{std::string("position fen ") + italian + " moves f1b5"}, italian, {"f1b5"}},
         {{std::string("position fen ") + italian + " moves f1b5 a7a6 b5a4 g8f6 e1g1"},
          italian,
