@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Runs an engine binary of any platform Tessaryn ships for on this machine: directly,
+# under wine (a Windows .exe) or under qemu-user (a Linux binary for another processor).
+# Usage: scripts/run-binary.sh BINARY [ARGS...]
+# Environment: WINEPREFIX (default build/wine of the repository, made on first use).
+set -euo pipefail
+binary=$1
+shift
+
+if [[ "$binary" == *.exe ]]; then
+  export WINEPREFIX=${WINEPREFIX:-$(cd "$(dirname "$0")/.." && pwd)/build/wine}
+  export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  mkdir -p "$WINEPREFIX"
+  exec wine "$binary" "$@"
+fi
+
+# The ELF header's machine field: 3 i386, 62 x86-64, 183 aarch64.
+machine=$(od -An -tu2 -j18 -N2 "$binary" | tr -d ' ')
+host=$(uname -m)
+case "$machine:$host" in
+  183:aarch64 | 62:x86_64 | 3:x86_64 | 3:i?86) exec "$binary" "$@" ;;
+  183:*) exec qemu-aarch64 "$binary" "$@" ;;
+  62:*) exec qemu-x86_64 "$binary" "$@" ;;
+  *) echo "run-binary.sh: no way to run $binary (ELF machine $machine) on $host" >&2; exit 1 ;;
+esac
