@@ -206,7 +206,7 @@ TEST(EngineBlackbox, UnknownAndSilentCommands) {
         {"unknow", {"Unknown command(unknow). "}},
         // A line ending CR LF is the same command; a carriage return elsewhere is not.
         {"\r", {"Unknown command(). "}},
-        {"isready\r", {"readyok"}},
+        {"stop\r", {}},
         {"isready\r\r", {"Unknown command(isready\r). "}},
         {"is\rready", {"Unknown command(is\rready). "}},
         {"hello   big  world", {"Unknown command(hello big world). "}},

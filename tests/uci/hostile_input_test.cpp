@@ -238,7 +238,8 @@ std::vector<HostileCase> hostileCases() {
             .echoing("Unknown command(" + bytes + "). "),
         HostileCase("NulBytes", nuls + "\n" + std::string(1, '\0') + "\n", START_FEN)
             .echoing("Unknown command(" + nuls + "). "),
-        HostileCase("LoneCarriageReturn", "\r\nisready\r\n", START_FEN).echoing("Unknown command(isready\r). "),
+        // The line end CR LF is taken off; a carriage return before it stays in the line.
+        HostileCase("LoneCarriageReturn", "\r\r\nisready\r\n", START_FEN).echoing("Unknown command(\r). "),
         HostileCase("TenThousandMoves", "position startpos moves " + knightShuffle(10000) + "\n", START_FEN),
         HostileCase("TenThousandMovesAfterFen", "position fen " + START_FEN + " moves " + knightShuffle(10000) + "e2e4\n",
                     "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"),
