@@ -17,7 +17,8 @@ trap 'rm -rf "$tmp"' EXIT
 package() {
   local p
   for p in "$@"; do
-    if apt-cache policy "$p" 2>/dev/null | grep -q 'Candidate: [^(]'; then
+    # grep reads to the end: with -q it could stop early and fail the pipe.
+    if apt-cache policy "$p" 2>/dev/null | grep 'Candidate: [^(]' >/dev/null; then
       echo "$p"
       return
     fi
@@ -112,6 +113,10 @@ if [ ${#want[@]} -gt 0 ] && [ "$(id -u)" -eq 0 ]; then
   apt-get update -qq
   collect
 fi
+install
+# Once the compilers are there, their probes may name a runtime that the guess from
+# the package lists missed: one more round.
+collect
 install
 collect
 if [ ${#want[@]} -gt 0 ]; then
