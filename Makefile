@@ -9,7 +9,9 @@ CXX ?= g++
 # an .exe statically linked for Windows.
 MACHINE := $(shell $(CXX) -dumpmachine 2>/dev/null)
 ifeq ($(MACHINE),)
-  $(error cannot run the compiler '$(CXX)')
+  ifneq ($(filter-out help clean uninstall,$(or $(MAKECMDGOALS),all)),)
+    $(error cannot run the compiler '$(CXX)')
+  endif
 endif
 IS_CLANG := $(if $(findstring clang,$(shell $(CXX) --version 2>/dev/null)),1,)
 WINDOWS := $(if $(findstring mingw,$(MACHINE)),1,)
