@@ -41,6 +41,13 @@ expect() {
   done
   fail "no line starting '$1' within $2 s"
 }
+# Logs what the engine has written until it pauses for half a second (at most 5 s).
+drain() {
+  local deadline=$((SECONDS + 5))
+  while [ $SECONDS -lt $deadline ] && IFS= read -r -t 0.5 line <&"${ENGINE[0]}"; do
+    echo "< ${line%$'\r'}" >>"$log"
+  done
+}
 # The bestmove of the search just started must be one of the legal moves in $1.
 expect_legal_bestmove() {
   expect bestmove "$2"
@@ -72,6 +79,7 @@ expect_legal_bestmove "$white_moves" 10
 send "go infinite"
 expect "info depth" 10
 sleep 1
+drain
 grep -q '^< bestmove' <(tail -n +"$(grep -n '^> go infinite' "$log" | cut -d: -f1)" "$log") &&
   fail "the infinite search answered before stop"
 send stop
