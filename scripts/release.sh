@@ -19,15 +19,16 @@ trap 'WINEDEBUG=-all wineserver -k >/dev/null 2>&1 || true; rm -rf "$WINEPREFIX"
 v3_goal=build
 grep -qw avx2 /proc/cpuinfo && grep -qw bmi2 /proc/cpuinfo && v3_goal=profile-build
 
-# file name | compiler | ARCH | make goal. The Linux x86 builds are profile-guided (one
-# sitting of bench/RESULTS.md: 6 to 12 % more nodes per second for x86-64-v2).
+# file name | compiler | ARCH | make goal. The x86 builds are profile-guided (one
+# sitting of bench/RESULTS.md: 6 to 12 % more nodes per second for x86-64-v2); the
+# Windows ones record their profile under wine.
 binaries=(
   "tessaryn-linux-x86-64|g++|generic|profile-build"
   "tessaryn-linux-x86-64-v2|g++|x86-64-v2|profile-build"
   "tessaryn-linux-x86-64-v3|g++|x86-64-v3|$v3_goal"
   "tessaryn-linux-x86-32|g++|x86-32|profile-build"
-  "tessaryn-windows-x86-64.exe|$mingw|generic|build"
-  "tessaryn-windows-x86-64-v2.exe|$mingw|x86-64-v2|build"
+  "tessaryn-windows-x86-64.exe|$mingw|generic|profile-build"
+  "tessaryn-windows-x86-64-v2.exe|$mingw|x86-64-v2|profile-build"
   "tessaryn-linux-aarch64|$aarch64|armv8|build"
 )
 

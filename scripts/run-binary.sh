@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Runs an engine binary of any platform Tessaryn ships for on this machine: directly,
-# under wine (a Windows .exe) or under qemu-user (a Linux binary for another processor).
+# under wine (a Windows program) or under qemu-user (a Linux binary for another processor).
 # Usage: scripts/run-binary.sh BINARY [ARGS...]
 # Environment: WINEPREFIX (default build/wine of the repository, made on first use).
 set -euo pipefail
 binary=$1
 shift
 
-if [[ "$binary" == *.exe ]]; then
+# A Windows program starts with "MZ".
+if [ "$(head -c 2 "$binary")" = MZ ]; then
   export WINEPREFIX=${WINEPREFIX:-$(cd "$(dirname "$0")/.." && pwd)/build/wine}
   export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   mkdir -p "$WINEPREFIX"
