@@ -34,7 +34,7 @@ RUN ?= $(if $(WINDOWS)$(if $(findstring $(HOST),$(MACHINE)),,1),scripts/run-bina
 # One object folder per compiler, target and instruction set, so that builds of several
 # kinds never mix their objects.
 space := $(subst ,, )
-BUILDDIR ?= build/make/$(subst $(space),_,$(subst /,_,$(CXX)))-$(MACHINE)-$(ARCH)$(if $(PGO),-pgo,)
+BUILDDIR ?= build/make/$(subst $(space),_,$(subst /,_,$(CXX)))-$(MACHINE)-$(ARCH)
 
 ARCH_FLAGS = $(if $(filter undefined,$(origin ARCH_$(ARCH))),-march=$(ARCH),$(ARCH_$(ARCH)))
 PGO_DIR = $(abspath $(BUILDDIR))-data
