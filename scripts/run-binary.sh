@@ -11,7 +11,8 @@ shift
 if [ "$(head -c 2 "$binary")" = MZ ]; then
   export WINEPREFIX=${WINEPREFIX:-$(cd "$(dirname "$0")/.." && pwd)/build/wine}
   export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-  mkdir -p "$WINEPREFIX"
+  # The first start makes the prefix and says so on standard error: made apart, quietly.
+  [ -d "$WINEPREFIX/drive_c" ] || wine wineboot --init >/dev/null 2>&1 || true
   exec wine "$binary" "$@"
 fi
 
