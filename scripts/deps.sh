@@ -43,7 +43,7 @@ major() {
   if command -v "$1" >/dev/null 2>&1; then
     "$1" -dumpversion | cut -d. -f1
   else
-    apt-cache depends "$2" 2>/dev/null | sed -n "s/.*Depends: $2-\([0-9][0-9]*\)$/\1/p" | head -n 1
+    { apt-cache depends "$2" 2>/dev/null || true; } | sed -n "s/.*Depends: $2-\([0-9][0-9]*\)$/\1/p" | head -n 1
   fi
 }
 
