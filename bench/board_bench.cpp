@@ -55,7 +55,7 @@ void makeUnmake(benchmark::State& state, const char* fen) {
     state.counters["moves"] = it.count();
 }
 
-// One iteration of Board::perft()'s loop: a fresh list, both generators, every move
+// One iteration of Board::printTestReport()'s loop: a fresh list, both generators, every move
 // made and taken back; items are pairs.
 void testLoop(benchmark::State& state, const char* fen) {
     Board board = boardFrom(fen);

@@ -2,7 +2,8 @@
 # Builds every variant and runs every test: unit and black-box tests on x86-64, 32-bit
 # x86, AddressSanitizer+UBSan and ThreadSanitizer builds, deep perft counts and the
 # bench signature of both release binaries, the compiler-only `make` build, the Windows
-# binary under wine and the aarch64 binary under qemu-user, a short match and a short
+# binary under wine and the aarch64 binary under qemu-user, clock games against the
+# release binary (alone, as they measure real replies), a short match and a short
 # fuzzing run.
 # Environment: JOBS=N parallel build and test jobs (default: every processor).
 set -euo pipefail
@@ -57,6 +58,9 @@ for binary in build/tessaryn-windows.exe build/tessaryn-aarch64; do
   scripts/bench-check.sh "$binary"
   scripts/uci-check.sh "$binary"
 done
+
+echo "== clock games on the release build, alone"
+ctest --test-dir build/release -L timing -j1 --output-on-failure
 
 echo "== match harness self-test"
 (cd tools/match && { [ -d node_modules ] || npm ci --silent --no-audit --no-fund; } && node --test test/)

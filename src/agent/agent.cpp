@@ -1,8 +1,19 @@
 // The agent: table ownership, position setters, the time budget and the search thread.
 #include "agent/agent.h"
 
+#include <algorithm>
+
 #include "search/search.h"
 #include "uci/output.h"
+
+namespace {
+
+// Late in a game without a move count: the clock time that is never spent, and the
+// share of the time above it that one move may take.
+constexpr int64_t LATE_RESERVE_MS = 1500;
+constexpr int64_t LATE_SHARE = 100;
+
+}  // namespace
 
 SearchAgent& SearchAgent::getInstance() {
     static SearchAgent* instance = new SearchAgent();
@@ -49,41 +60,56 @@ bool SearchAgent::hashGet(const Board& b, int ply, HashData& out) const {
 
 void SearchAgent::newGame() {
     board.setStartPosition();
+    game.reset(board);
     if (TranspositionTable* t = getHashTable()) t->clear();
     searchMode = TIME_CONTROL;
     whiteTime = whiteIncrement = blackTime = blackIncrement = 0;
     depth = 5;
     movesToGo = moveTime = 0;
+    nodeLimit = mateLimit = 0;
+    searchMoves = MoveIterator();
     searchInProgress = false;
 }
 
-void SearchAgent::setPositionByFen(const std::string& fen) { board.setFen(fen); }
+void SearchAgent::setPositionByFen(const std::string& fen) {
+    board.setFen(fen);
+    game.reset(board);
+}
 
-void SearchAgent::setPositionByMoves(const std::string& moves) { board.loadMoves(moves); }
+std::string SearchAgent::setPositionByMoves(const std::string& moves) { return board.loadMoves(moves, &game); }
 
+std::string SearchAgent::playMoves(const std::string& moves) { return board.playMoves(moves, &game); }
+
+// The budget of a clock search. Every figure is held in 64 bits, so no clock, increment,
+// move count or move counter that fits an int overflows here.
 int SearchAgent::getTimeToThink() const {
-    int budget;
+    int64_t budget;
     if (searchMode == FIXED_TIME) {
         budget = moveTime;
     } else {
         const bool white = board.sideToMove == WHITE;
-        const int64_t t = int64_t(white ? whiteTime : blackTime) - 10;
+        const int64_t clock = white ? whiteTime : blackTime;
         const int64_t inc = white ? whiteIncrement : blackIncrement;
-        int64_t divisor;
+        const int64_t t = clock - 10;
+        const int64_t m = 40 - int64_t(board.moveCounter);
         if (movesToGo > 0) {
-            divisor = movesToGo + inc;
+            // t spread over the moves to go; the last move of a period still keeps a
+            // tenth of the clock back for the reply's latency.
+            const int64_t divisor = std::max<int64_t>(1, movesToGo + inc);
+            budget = std::min(t / divisor, clock - std::max<int64_t>(clock / 10, 10));
+        } else if ((m > 8 ? m : m + 5) + inc >= 8) {
+            budget = t / ((m > 8 ? m : m + 5) + inc);
         } else {
-            // Without a move count the divisor never falls below 8, so no move spends
-            // more than an eighth of the clock, late in a game included.
-            const int64_t m = 40 - int64_t(board.moveCounter);
-            divisor = (m > 8 ? m : m + 5) + inc;
-            if (divisor < 8) divisor = 8;
+            // Late in a game without a move count: the game may last hundreds of moves
+            // more, and every move costs its reply's latency on top of the budget. The
+            // last 1.5 s are never spent (only the 1 ms minimum touches them); of the
+            // rest a small share goes to each move, with half of any increment.
+            const int64_t reserve = std::clamp<int64_t>(clock, 0, LATE_RESERVE_MS);
+            const int64_t rest = clock - reserve;
+            budget = std::min(rest, rest / LATE_SHARE + std::max<int64_t>(inc, 0) / 2);
         }
-        if (divisor < 1) divisor = 1;
-        const int64_t q = t / divisor;
-        budget = q > INT32_MAX ? INT32_MAX : q < INT32_MIN ? INT32_MIN : int(q);
     }
-    return budget < 1 ? 1 : budget;
+    return int(std::clamp<int64_t>(budget, 1, INT32_MAX));
 }
 
 void SearchAgent::startSearch() {
@@ -100,14 +126,20 @@ void SearchAgent::startSearch() {
     // The search takes its own copy of the board and the limits before "go" returns.
     struct Limits {
         int mode, depth, timeToThink;
-        int64_t goTime;
+        int64_t goTime, nodeLimit;
+        int mateLimit;
+        MoveIterator searchMoves;
     } limits{searchMode, depth, searchMode == TIME_CONTROL || searchMode == FIXED_TIME ? getTimeToThink() : 0,
-             goTime};
-    searchThread = std::thread([this, limits, table, position = board]() mutable {
+             goTime,     nodeLimit, mateLimit, searchMoves};
+    searchThread = std::thread([this, limits, table, position = board, record = game]() mutable {
         SimplePVSearch search(&position);
         search.searching = &searchInProgress;
         search.table = table;
         search.goTime = limits.goTime;
+        search.nodeLimit = limits.nodeLimit;
+        search.mateLimit = limits.mateLimit;
+        search.searchMoves = limits.searchMoves;
+        search.game = &record;
         switch (limits.mode) {
             case FIXED_DEPTH: search.depthLimit = limits.depth; break;
             case TIME_CONTROL:

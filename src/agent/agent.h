@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "board/board.h"
+#include "board/gamerecord.h"
+#include "search/movelist.h"
 #include "search/tt.h"
 
 enum SearchMode : int {
@@ -43,6 +45,13 @@ public:
     int depth = 5;
     int movesToGo = 0;
     int moveTime = 0;
+    // The limits of "go" beyond the six modes: a node count (0: none), a mate in this
+    // many moves (0: none), the root moves to search (none: all).
+    int64_t nodeLimit = 0;
+    int mateLimit = 0;
+    MoveIterator searchMoves;
+    // The game from the position "position" gave up to `board`.
+    GameRecord game{board};
     uint64_t currentTable = 0;
     std::vector<TranspositionTable*> hashTables;
 
@@ -56,7 +65,11 @@ public:
 
     void newGame();
     void setPositionByFen(const std::string& fen);
-    void setPositionByMoves(const std::string& moves);
+    // The start position and then the moves; returns the token that ended the list
+    // (empty when every move was played).
+    std::string setPositionByMoves(const std::string& moves);
+    // The moves played on the present position, as setPositionByMoves() plays them.
+    std::string playMoves(const std::string& moves);
     // Time budget in milliseconds for the side to move (at least 1).
     int getTimeToThink() const;
 

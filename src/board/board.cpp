@@ -130,17 +130,22 @@ void Board::print() const {
     sendLine("    a   b   c   d   e   f   g   h ");
 }
 
+// Each piece set is disjoint from the others and names its squares in the square
+// array; every other square is empty; the colour sets are the unions of their pieces.
+// Walks the pieces rather than every square against every set: debug builds run it
+// after every move made and taken back.
 bool Board::isConsistent() const {
     Bitboard colors[2] = {0, 0};
+    Bitboard all = 0;
     for (Piece p = 0; p < NO_PIECE; ++p) {
+        if (pieces[p] & all) return false;
+        all |= pieces[p];
         colors[pieceColor[p]] |= pieces[p];
+        for (Bitboard b = pieces[p]; b;)
+            if (squares[popLowest(b)] != p) return false;
     }
     if (colors[WHITE] != colorPieces[WHITE] || colors[BLACK] != colorPieces[BLACK]) return false;
-    if (colors[WHITE] & colors[BLACK]) return false;
-    for (Square s = 0; s < 64; ++s) {
-        Piece p = squares[s];
-        for (Piece q = 0; q < NO_PIECE; ++q)
-            if (bool(pieces[q] & bit(s)) != (p == q)) return false;
-    }
+    for (Square s = 0; s < 64; ++s)
+        if (!(all & bit(s)) && squares[s] != NO_PIECE) return false;
     return key == computeKey();
 }

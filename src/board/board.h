@@ -3,6 +3,7 @@
 #pragma once
 
 #include <bit>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -13,7 +14,16 @@
 #include "board/tables.h"
 #include "board/types.h"
 
+class GameRecord;
 class MoveIterator;
+
+#ifndef NDEBUG
+namespace board_detail {
+// Set while the "test" report runs its twenty million moves, which the check after
+// every move would make take minutes; the report compares the keys at its end.
+inline thread_local bool skipConsistencyChecks = false;
+}  // namespace board_detail
+#endif
 
 // Undo record of a move or a null move, owned by the caller.
 struct alignas(16) MoveBackup {
@@ -134,28 +144,51 @@ public:
     void undoMove(const MoveBackup& b);
     void doNullMove(MoveBackup& b);
     void undoNullMove(const MoveBackup& b);
-    // The start position, then every move of the text played in turn.
-    void loadMoves(const std::string& moves);
-    // Plays moves given in coordinate notation on the current position; stops at the
-    // first token that is not a move of the side to move's pieces.
-    void playMoves(const std::string& moves);
+    // The start position, then every move of the text played in turn (see playMoves).
+    std::string loadMoves(const std::string& moves, GameRecord* record = nullptr);
+    // Plays moves given in coordinate notation on the current position, each only when
+    // it is legal; the first token that is not ends the list and is returned (empty
+    // when every move was played). Each position reached is added to `record`.
+    std::string playMoves(const std::string& moves, GameRecord* record = nullptr);
+    // Reads "e2e4" or "e7e8q" (the promotion letter in either case, for the side to
+    // move); false when the text names no squares. Legality is not checked.
+    bool parseMove(const std::string& token, Move& m) const;
+    // The generated move with m's from, to and promotion, when it is legal here (it
+    // leaves the mover's king unattacked); the board is left as it was.
+    bool findLegalMove(const Move& m, Move& found);
 
-    // The board's self-check and speed report (the "test" command).
-    void perft();
+    // The "test" command's report on this position: one million rounds of generating
+    // every pseudo-legal move and making and taking back each, then the side, the
+    // incremental and the recomputed key, the time, the count and the speed. Not a
+    // tree walk (that is perftCount()).
+    void printTestReport();
 
     Bitboard occupancy() const { return colorPieces[WHITE] | colorPieces[BLACK]; }
     Bitboard piecesOf(Color c, PieceType t) const { return pieces[pieceByColorAndType[c][t]]; }
 
     // Recomputes occupancy, square array and key from scratch and compares them.
+    // Asserted after every make and unmake, null moves included, in builds without
+    // NDEBUG (debug, sanitizer and fuzz builds); release builds do not call it.
     bool isConsistent() const;
 
 private:
     void clear();
-    // Captures, promotions, en passant and moves that may touch castling rights: the
-    // complete algorithm, out of line so that the common quiet move stays lean.
+    // isConsistent() after every make and unmake in builds without NDEBUG; nothing in
+    // release builds.
+    void assertConsistent() const { assert(board_detail::skipConsistencyChecks || isConsistent()); }
+    // The make paths, out of line so that the common quiet move (inline doMove() in
+    // makemove.h) stays lean. doMove() sends a move whose target is occupied or that
+    // promotes to doPlainCapture(), which takes a capture that promotes nothing and
+    // touches no castling right and hands every other such move on to
+    // doSpecialMove(); doMove() also sends en passant and king or rook moves while
+    // rights remain straight to doSpecialMove(). doSpecialMove() is the complete
+    // algorithm: correct for any move, used for promotions, en passant, castling and
+    // every move or capture that may change castling rights.
+    [[gnu::noinline]] void doPlainCapture(const Move& m, MoveBackup& b);
     [[gnu::noinline]] void doSpecialMove(const Move& m, MoveBackup& b);
-    [[gnu::noinline]] void doCaptureOrPromotion(const Move& m, MoveBackup& b);
-    [[gnu::noinline]] void undoSpecialMove(const MoveBackup& b);
+    // The undo of every move that set a flag of its backup (a capture, a promotion or
+    // a castling); undoMove() takes back the quiet moves inline.
+    [[gnu::noinline]] void undoCaptureOrSpecialMove(const MoveBackup& b);
     uint64_t updateCastling(Piece moved, Piece captured, Square from, Square to, MoveBackup& b);
     void putPiece(Piece p, Square s) {
         pieces[p] |= bit(s);

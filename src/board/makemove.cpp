@@ -1,13 +1,11 @@
-// Making and taking back captures, promotions, castling and null moves, and playing
-// moves given as text (the common quiet move is inline in makemove.h).
+// Making and taking back captures, promotions, castling and null moves (the common
+// quiet move is inline in makemove.h).
 #include <array>
-#include <climits>
 #include <cstddef>
 #include <cstring>
 
 #include "board/board.h"
 #include "board/zobrist.h"
-#include "uci/stringutil.h"
 
 namespace {
 
@@ -88,11 +86,13 @@ uint64_t Board::updateCastling(Piece p, Piece c, Square from, Square to, MoveBac
 }
 
 
-// A capture that promotes nothing, touches no castling right and is no pawn's double
-// step (a text move may take on the square two ranks ahead): the captured piece goes,
-// the mover takes its square, and the move is irreversible. Every other capture or
-// promotion takes the complete algorithm.
-void Board::doCaptureOrPromotion(const Move& m, MoveBackup& b) {
+// Takes every move whose target is occupied or that promotes (doMove() sends both
+// here) and makes the plain captures itself: a capture that promotes nothing, touches
+// no castling right and is no pawn's double step (a text move may take on the square
+// two ranks ahead). The captured piece goes, the mover takes its square, and the move
+// is irreversible. Every other such move, a promotion included, takes the complete
+// algorithm in doSpecialMove().
+void Board::doPlainCapture(const Move& m, MoveBackup& b) {
     const size_t from = uint8_t(m.from), to = uint8_t(m.to);
     const size_t p = squares[from], c = squares[to];
     if (c == NO_PIECE || uint8_t(m.promotion) != NO_PIECE ||
@@ -132,14 +132,16 @@ void Board::doCaptureOrPromotion(const Move& m, MoveBackup& b) {
     historyAt(counter) = k;
     key = k ^ sideKey;
     sideToMove = Color(side ^ 1);
+    assertConsistent();
 }
 
-// Every other move, by the complete algorithm. The moving piece is lifted, the captured
-// one (if any) lifted and the moving or promoted piece put, each by flipping its bits:
-// on a consistent board the same bits as clearing and setting them one after the
-// other, also for a text move onto one's own piece. The key changes by the castling
-// pair only when the rights change, and by the en-passant files only when there are
-// any (an unchanged part would cancel).
+// Promotions, en passant, castling, and moves and captures that may change castling
+// rights (any move at all would be made right here), by the complete algorithm. The
+// moving piece is lifted, the captured one (if any) lifted and the moving or promoted
+// piece put, each by flipping its bits: on a consistent board the same bits as
+// clearing and setting them one after the other, also for a text move onto one's own
+// piece. The key changes by the castling pair only when the rights change, and by the
+// en-passant files only when there are any (an unchanged part would cancel).
 void Board::doSpecialMove(const Move& m, MoveBackup& b) {
     const size_t from = uint8_t(m.from), to = uint8_t(m.to);
     const size_t promotion = uint8_t(m.promotion);
@@ -206,13 +208,16 @@ void Board::doSpecialMove(const Move& m, MoveBackup& b) {
     historyAt(counter) = k;
     key = k ^ sideKey;
     sideToMove = side ^ 1;
+    assertConsistent();
 }
 
 
-// Without castling the pieces go back by flipping their bits (the board is as
-// doMove() left it: the moved or promoted piece on `to`, `from` and the captured
-// piece's square empty). A castling lifts and puts the king and the rook back.
-void Board::undoSpecialMove(const MoveBackup& b) {
+// Takes back every move whose backup has a flag set: captures (plain or not),
+// promotions and castling. Without castling the pieces go back by flipping their bits
+// (the board is as doMove() left it: the moved or promoted piece on `to`, `from` and
+// the captured piece's square empty). A castling lifts and puts the king and the rook
+// back.
+void Board::undoCaptureOrSpecialMove(const MoveBackup& b) {
     const size_t from = b.from, to = b.to, p = b.movedPiece;
     if (!b.castled()) {
         const size_t placed = squares[to];
@@ -252,6 +257,7 @@ void Board::undoSpecialMove(const MoveBackup& b) {
     }
     std::memcpy(&key, &b.key, STATE_BYTES);
     sideToMove ^= 1;
+    assertConsistent();
 }
 
 void Board::doNullMove(MoveBackup& b) {
@@ -269,6 +275,7 @@ void Board::doNullMove(MoveBackup& b) {
     historyAt(moveCounter) = key;
     key ^= sideKey;
     sideToMove ^= 1;
+    assertConsistent();
 }
 
 void Board::undoNullMove(const MoveBackup& b) {
@@ -278,50 +285,5 @@ void Board::undoNullMove(const MoveBackup& b) {
     enPassant = b.enPassant;
     --moveCounter;
     key = b.key;
-}
-
-void Board::loadMoves(const std::string& moves) {
-    setStartPosition();
-    playMoves(moves);
-}
-
-void Board::playMoves(const std::string& moves) {
-    std::string text = moves + " ";
-    StringUtil::normalizeSpaces(text);
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find(' ', start);
-        if (end == std::string::npos) end = text.size();
-        std::string token = text.substr(start, end - start);
-        start = end + 1;
-        if (token.empty() && start >= text.size()) break;  // the appended space
-        // A token that is not a move of the side to move ends the list.
-        if (token.size() < 4) return;
-        int ff = token[0] - 'a', fr = token[1] - '1', tf = token[2] - 'a', tr = token[3] - '1';
-        if (ff < 0 || ff > 7 || fr < 0 || fr > 7 || tf < 0 || tf > 7 || tr < 0 || tr > 7) return;
-        Square from = ff + 8 * fr, to = tf + 8 * tr;
-        // A piece "moving" to its own square (e1e1) is no move either: made, it would
-        // take the piece's key out twice and leave the key wrong.
-        if (from == to || squares[from] == NO_PIECE || pieceColor[squares[from]] != sideToMove) return;
-        Piece promotion = NO_PIECE;
-        if (token.size() > 4) {
-            switch (token[4]) {
-                case 'q': promotion = pieceByColorAndType[sideToMove][QUEEN]; break;
-                case 'r': promotion = pieceByColorAndType[sideToMove][ROOK]; break;
-                case 'n': promotion = pieceByColorAndType[sideToMove][KNIGHT]; break;
-                case 'b': promotion = pieceByColorAndType[sideToMove][BISHOP]; break;
-                default: break;
-            }
-        }
-        const bool pawnMove = pieceTypeOf[squares[from]] == PAWN;
-        const bool forward = sideToMove == WHITE ? rankOf(to) > rankOf(from) : rankOf(to) < rankOf(from);
-        MoveBackup backup;
-        doMove(Move(from, to, promotion, NO_MOVE_TYPE), backup);
-        // A pawn sent backwards or sideways by a text move can bring an earlier
-        // position back: the repetition test must then look at the whole game.
-        if (pawnMove && !forward) {
-            pawnsRegressed = true;
-            irreversibleAt = INT_MIN / 2;
-        }
-    }
+    assertConsistent();
 }

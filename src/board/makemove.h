@@ -1,7 +1,9 @@
 // The common move made and taken back, inline: the quiet move that touches no castling
 // right is most of every search and of the "test" loop. Inline it costs no call, and
 // where the move is taken back at once the compiler drops the stores that the undo
-// overwrites. Every other move takes the out-of-line paths in makemove.cpp.
+// overwrites. Every other move takes the out-of-line paths in makemove.cpp:
+// doPlainCapture() for captures, doSpecialMove() for the rest (see board.h), and
+// undoCaptureOrSpecialMove() to take back whatever set a flag of its backup.
 #pragma once
 
 #include <array>
@@ -45,7 +47,9 @@ inline void Board::doMove(const Move& m, MoveBackup& b) {
     const bool pawn = pieceTypeOf[p] == PAWN;  // the moving piece is one of the side to move's
     // The target is empty and no promotion is asked for exactly when both are NO_PIECE
     // (12 = 0b1100): any value below 12 clears one of its two bits in the AND.
-    if ((squares[to] & uint8_t(m.promotion)) != NO_PIECE) return doCaptureOrPromotion(m, b);
+    if ((squares[to] & uint8_t(m.promotion)) != NO_PIECE) return doPlainCapture(m, b);
+    // A pawn changing file onto an empty square is an en-passant capture; a king or rook
+    // move while rights remain may change them or castle.
     if (pawn ? ((from ^ to) & 7) != 0
              : (board_detail::CASTLING_PIECES >> p) & 1 && (castleRights[WHITE] | castleRights[BLACK]) != NO_CASTLE)
         return doSpecialMove(m, b);
@@ -88,13 +92,14 @@ inline void Board::doMove(const Move& m, MoveBackup& b) {
     historyAt(counter) = k;
     key = k ^ sideKey;
     sideToMove = Color(side ^ 1);
+    assertConsistent();
 }
 
 // A quiet move's piece goes back with one update of each bitboard (the board is as
 // doMove() left it: the piece on `to`, `from` empty); the key and the state come back
 // as one block.
 inline void Board::undoMove(const MoveBackup& b) {
-    if (b.anyFlag()) return undoSpecialMove(b);
+    if (b.anyFlag()) return undoCaptureOrSpecialMove(b);
     const size_t from = b.from, to = b.to, p = b.movedPiece;
     const unsigned mover = unsigned(sideToMove) ^ 1;
     const Bitboard fromTo = (Bitboard(1) << from) | (Bitboard(1) << to);
@@ -104,4 +109,5 @@ inline void Board::undoMove(const MoveBackup& b) {
     squares[from] = uint8_t(p);
     std::memcpy(&key, &b.key, STATE_BYTES);
     sideToMove = Color(mover);
+    assertConsistent();
 }

@@ -106,11 +106,14 @@ private:
 
 }  // namespace
 
-void Board::perft() {
+void Board::printTestReport() {
     print();
     const int start = processorMs();
     const Color side = sideToMove;
     int count = 0;
+#ifndef NDEBUG
+    board_detail::skipConsistencyChecks = true;
+#endif
     for (int i = 0; i < 1000000; ++i) {
         MoveIterator it;
         generateCaptures(it, side);
@@ -123,6 +126,9 @@ void Board::perft() {
             ++count;
         }
     }
+#ifndef NDEBUG
+    board_detail::skipConsistencyChecks = false;
+#endif
     sendLine("sideToMove:  " + std::to_string(side));
     sendLine("Key inc:     " + std::to_string(key));
     sendLine("Key gen:     " + std::to_string(computeKey()));

@@ -1,6 +1,7 @@
 // The principal-variation search, the quiescence search and iterative deepening.
 #include "search/search.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -26,30 +27,69 @@ bool insufficientMaterial(const Board& b) {
     return (b.pieces[WHITE_KNIGHT] | b.pieces[WHITE_BISHOP] | b.pieces[BLACK_KNIGHT] | b.pieces[BLACK_BISHOP]) != 0;
 }
 
-// Whether a generated move leaves the mover's king unattacked.
-bool keepsKingSafe(Board& b, const Move& m) {
-    MoveBackup backup;
-    b.doMove(m, backup);
-    const bool legal = !b.isAttacked(b.sideToMove ^ 1, KING);
-    b.undoMove(backup);
-    return legal;
+// Draws found below the root, in this order: the newest key already stands twice on
+// the game and search line, too little material to mate, the fifty-move rule.
+inline bool isDrawBelowRoot(const Board& b) {
+    // Positions before the last irreversible move cannot come again, so the scan starts
+    // there (entry 0 is never compared).
+    const int mc = b.moveCounter;
+    if (mc > 1) {
+        const uint64_t current = b.historyAt(mc);
+        int low = b.irreversibleAt > 1 ? b.irreversibleAt : 1;
+        if (mc - low >= Board::HISTORY_SIZE) low = mc - Board::HISTORY_SIZE + 1;
+        int seen = 0;
+        for (int i = mc - 1; i >= low; --i)
+            if (b.historyAt(i) == current && ++seen == 2) return true;
+    }
+    return insufficientMaterial(b) || b.halfMoveClock > 99;
+}
+
+// The reduction of the move just made (the board holds the position after it), given
+// the previous move's reduction; counts the quiet moves in `quiets`. Pinned by the
+// fingerprints: only a QUIET record (the type after ordering: a quiet killer, hash or
+// internal-search move is not one) counts and may be reduced. The first two quiet
+// moves get R = 1 (the usual ply), and from the third on every quiet move that may be
+// reduced gets one ply more than the legal move before it, so the reduction grows
+// without limit; a capture, killer, promotion, castling, a pawn push to the last three
+// ranks, or a node that may not reduce sets R back to 1.
+inline int nextReduction(const Move& m, const MoveBackup& backup, bool mayReduceNode, int& quiets, int reduction) {
+    if (m.type != QUIET) return 1;
+    const Piece p = backup.movedPiece;
+    const bool dangerous = (p == WHITE_PAWN && rankOf(m.to) >= 5) || (p == BLACK_PAWN && rankOf(m.to) <= 2);
+    const bool reduce = mayReduceNode && !dangerous && !backup.castled() && quiets >= 2;
+    ++quiets;
+    return reduce ? reduction + 1 : 1;
+}
+
+// Killers and history of a move that cut off or raised alpha, taken back already (the
+// history row is the piece on its from square). Only QUIET, KILLER_1 and KILLER_2
+// records count: the type after ordering, so a quiet hash or internal-search move does
+// not. The history grows by the node's depth, check extension included.
+inline void rewardQuietMove(const Board& b, const Move& m, Move killers[2], int history[13][64], int depth) {
+    if (!updatesKillers(m.type)) return;
+    updateKillers(killers, m);
+    history[pieceTypeOf[b.squares[m.from]]][m.to] += depth;
 }
 
 // The first move of the list that is legal on b, or null.
 const Move* firstLegalMove(Board& b, MoveIterator& list) {
+    Move legal;
     for (int i = 0; i < list.count(); ++i)
-        if (keepsKingSafe(b, list[i])) return &list[i];
+        if (b.findLegalMove(list[i], legal)) return &list[i];
     return nullptr;
 }
 
-// Whether m (from, to, promotion) is a legal move of the side to move.
-bool isLegalMove(Board& b, const Move& m) {
-    MoveIterator list;
-    b.generateCaptures(list, b.sideToMove);
-    b.generateNonCaptures(list, b.sideToMove);
+// Keeps the moves of the list that `wanted` names, in their order; keeps them all when
+// it names none of them.
+void restrictTo(MoveIterator& list, const MoveIterator& wanted) {
+    MoveIterator kept;
     for (int i = 0; i < list.count(); ++i)
-        if (list[i].sameAs(m)) return keepsKingSafe(b, list[i]);
-    return false;
+        for (int j = 0; j < wanted.count(); ++j)
+            if (list[i].sameAs(wanted[j])) {
+                kept.add(list[i]);
+                break;
+            }
+    if (kept.count() > 0) list.copyFrom(kept);
 }
 
 }  // namespace
@@ -73,10 +113,12 @@ bool SimplePVSearch::firstIterationRuns() {
 
 bool SimplePVSearch::shouldStop(bool searchingFlag) {
     if (!searchingFlag) return stopped = true;
-    if (fixedDepth || infinite) return false;
+    if (nothingToPoll) return false;
+    // The node count is tested with the clock, every few hundred calls.
     if (--pollCountdown > 0) return false;
     pollCountdown = CLOCK_POLL_INTERVAL;
-    return stopped = currentTimeMs() >= deadline;
+    const bool timed = !fixedDepth && !infinite;
+    return stopped = (nodeLimit > 0 && nodes >= nodeLimit) || (timed && currentTimeMs() >= deadline);
 }
 
 std::string SimplePVSearch::scoreText(int s) {
@@ -87,15 +129,28 @@ std::string SimplePVSearch::scoreText(int s) {
 
 int64_t SimplePVSearch::nodesPerSecond(int64_t n, int64_t ms) { return ms > 1000 ? n / (ms / 1000) : n; }
 
-std::string SimplePVSearch::legalPrefix(const Board& root, const PvLine& pv) {
+int SimplePVSearch::mateLineLength(int s) {
+    if (s > MATE_DISPLAY) return 2 * ((20001 - s) / 2) - 1;
+    if (s < -MATE_DISPLAY) return -2 * ((-20000 - s) / 2);
+    return PvLine::MAX_PLY;
+}
+
+std::string SimplePVSearch::printedLine(const Board& root, const PvLine& pv, const GameRecord& game, int maxMoves) {
     Board b = root;
+    // The positions of the line so far, with those of the game since its last
+    // irreversible move: a third occurrence ends the line.
+    GameRecord line = game;
     std::string text;
-    for (int i = 0; i < pv.count; ++i) {
-        if (!isLegalMove(b, pv.moves[i])) break;
+    for (int i = 0; i < pv.count && i < maxMoves; ++i) {
+        Move m;
+        if (!b.findLegalMove(pv.moves[i], m)) break;
         MoveBackup backup;
-        b.doMove(pv.moves[i], backup);
+        b.doMove(m, backup);
         text += ' ';
-        text += pv.moves[i].toString();
+        text += m.toString();
+        if (b.halfMoveClock >= 100) break;
+        line.add(b);
+        if (line.occurrences(line.last()) >= 3) break;
     }
     return text;
 }
@@ -107,6 +162,7 @@ void SimplePVSearch::search() {
     startTime = currentTimeMs();
     deadline = (goTime > 0 ? goTime : startTime) + timeToThink;
     pollCountdown = graceCountdown = CLOCK_POLL_INTERVAL;
+    nothingToPoll = (fixedDepth || infinite) && nodeLimit <= 0;
     stopped = false;
     score = iterativeDeepening(local);
 }
@@ -117,15 +173,23 @@ int SimplePVSearch::iterativeDeepening(Board& b) {
     rootMoves = MoveIterator();
     b.generateCaptures(rootMoves, b.sideToMove);
     b.generateNonCaptures(rootMoves, b.sideToMove);
+    if (searchMoves.count() > 0) restrictTo(rootMoves, searchMoves);
 
     // A root without legal moves shows mate 0 when checkmated and cp 0 when stalemated.
     const Move* firstLegalRootMove = firstLegalMove(b, rootMoves);
     const bool rootHasMove = firstLegalRootMove != nullptr;
     const bool rootInCheck = b.isAttacked(b.sideToMove, KING);
 
+    // The game the root belongs to, for the draws that end a printed line.
+    const GameRecord rootOnly(b);
+    const GameRecord& record = game && game->size() > 0 && game->last() == RulePosition(b) ? *game : rootOnly;
+
+    // A mate in N shows at depth 2N at the latest.
+    const int lastDepth = mateLimit > 0 ? std::min(depthLimit, 2 * std::min(mateLimit, 40) + 1) : depthLimit;
+
     int64_t total = 0;
     int rootValues[128];
-    for (int d = 1; d <= depthLimit; ++d) {
+    for (int d = 1; d <= lastDepth; ++d) {
         PvLine pv;
         const int64_t t0 = currentTimeMs();
         ignoreStops = d == 1;
@@ -140,7 +204,8 @@ int SimplePVSearch::iterativeDeepening(Board& b) {
         // The first iteration is cut only far past its grace period; its best root
         // move so far, when it has one, is then the answer.
         if (d == 1 ? stopped : stopRequested()) {
-            if (d == 1 && isLegalMove(b, pv.moves[0])) best = pv.moves[0];
+            Move legal;
+            if (d == 1 && b.findLegalMove(pv.moves[0], legal)) best = pv.moves[0];
             break;
         }
         best = pv.moves[0];
@@ -152,10 +217,11 @@ int SimplePVSearch::iterativeDeepening(Board& b) {
             const std::string s = rootHasMove ? scoreText(best.score) : rootInCheck ? "mate 0" : "cp 0";
             output("info depth " + ds);
             output("info depth " + ds + " score " + s + " time " + t + " nodes " + n + " nps " + nps + " pv" +
-                   legalPrefix(b, pv));
+                   printedLine(b, pv, record, mateLineLength(best.score)));
             output("info nodes " + n + " time " + t + " nps " + nps + " hashfull " +
                    StringUtil::toString(table ? table->hashFull() : 1));
         }
+        if (mateLimit > 0 && best.score > MATE_DISPLAY && (20001 - best.score) / 2 <= mateLimit) break;
     }
 
     // A first iteration cut before any root move was searched still answers with a
@@ -173,37 +239,59 @@ int SimplePVSearch::iterativeDeepening(Board& b) {
     return best.score;
 }
 
+// The main search of one node, fail-hard, in the principal-variation form. Its steps,
+// in order: mate distance, draws, leaf, node count, table probe, window check, ply
+// cap, check extension, null move, internal iterative deepening, ordering, the move
+// loop (make, legality, root report, reduction, search, cut-off, new best), no legal
+// move, end of node.
+//
+// Pinned by the fingerprints: every rule marked so below decides node counts, scores or
+// stored entries. They are not the textbook's and look like slips, but changing one
+// changes the bench signature and the fingerprint rows.
+//
+// Two couplings with other code that the steps rely on:
+// - The ordering rewrites the `score` and `type` of the records of `list`. The loop
+//   reads the type back (reductions, killers and history act on QUIET, KILLER_1 and
+//   KILLER_2 only, so a quiet hash or internal-search move updates neither) and
+//   writes the child's score into `score` before the record is copied into `pv`:
+//   iterative deepening reads the root's score from pv.moves[0].score.
+// - Evaluator::pieceValue() reads the game phase of the position the evaluator
+//   evaluated last, which is some leaf of an earlier search (often the internal or
+//   null-move search of this very node), not this position. The ordering's capture
+//   scores therefore depend on what was searched before them.
 int SimplePVSearch::pvSearch(Board& b, int alpha, int beta, int depth, int ply, PvLine& pv, bool allowNullMove,
                              bool allowIid) {
+    // 1. Mate distance: no score here can beat a mate already found nearer the root.
     if (alpha > MATE_SCORE - 1 - ply) return alpha;
 
-    if (ply > 0) {
-        // Repetition: the newest key already stands twice on the game and search line.
-        // Positions before the last irreversible move cannot come again, so the scan
-        // starts there.
-        const int mc = b.moveCounter;
-        if (mc > 1) {
-            const uint64_t current = b.historyAt(mc);
-            int low = b.irreversibleAt > 1 ? b.irreversibleAt : 1;
-            if (mc - low >= Board::HISTORY_SIZE) low = mc - Board::HISTORY_SIZE + 1;
-            int seen = 0;
-            for (int i = mc - 1; i >= low; --i)
-                if (b.historyAt(i) == current && ++seen == 2) return 0;
-        }
-        if (insufficientMaterial(b)) return 0;
-        if (b.halfMoveClock > 99) return 0;
-    }
+    // 2. Draws, below the root only: the root is searched whatever its history.
+    if (ply > 0 && isDrawBelowRoot(b)) return 0;
 
+    // 3. The line shared by every child of this node. Pinned by the fingerprints: all
+    // children, the null-move search and the leaf's quiescence search write into this
+    // one line, and a child writes it only when it raises its own alpha. It can
+    // therefore still hold moves of an earlier sibling's search when a later move
+    // raises alpha here, and `pv` (our caller's shared line) can hold one when no
+    // move raises alpha here, so the move stored at the end of a node that fails low
+    // may come from a sibling's line and need not even be a move of this position.
+    // The printed line is cut to its legal moves instead (legalPrefix()).
     PvLine childLine;
 
+    // 4. Leaf: the quiescence search, its value stored with this node's depth (0 or
+    // below). Pinned by the fingerprints: always as a LOWER_BOUND with no move, even
+    // when the value is exact or an upper bound. Leaves are not counted here (the
+    // quiescence search counts itself) and never write `pv`.
     if (depth <= 0) {
         const int v = quiescence(b, alpha, beta, MAX_QUIESCENCE, childLine);
         if (table) table->store(b.key, v, depth, ply, MATE_SCORE, LOWER_BOUND, EMPTY_MOVE);
         return v;
     }
 
+    // 5. Node count.
     ++nodes;
 
+    // 6. Table probe, below the root: an entry deep enough ends the node when its bound
+    // decides; otherwise its move is tried first (there is never one at the root).
     Move hashMove;
     bool haveHashMove = false;
     if (ply > 0 && table) {
@@ -217,16 +305,24 @@ int SimplePVSearch::pvSearch(Board& b, int alpha, int beta, int depth, int ply, 
         }
     }
 
+    // 7. A closed window (alpha at or above beta) ends the node.
     if (alpha >= beta) return alpha;
 
+    // 8. Ply cap: the evaluation as it is, with an empty line.
     if (ply > MAX_SEARCH_PLY) {
         pv.count = 0;
         return evaluator.evaluate(b);
     }
 
+    // 9. Check extension, before anything reads the depth: the null move, reductions,
+    // stores and the history all see the extended depth.
     const bool inCheck = b.isAttacked(b.sideToMove, KING);
     if (inCheck) ++depth;
 
+    // 10. Null move: pass, and cut when a reduced null-window search still fails high.
+    // Pinned by the fingerprints: the null-move search always runs with
+    // allowNullMove false and allowIid true, whatever this node's flags, and writes
+    // into the shared childLine. A cut stores the search's own score s but returns beta.
     if (!inCheck && beta < MATE_SCORE && allowNullMove && ply > 0 && hasMinorOrMajor(b)) {
         const int r0 = depth > 2 ? 3 : 2;
         MoveBackup backup;
@@ -240,12 +336,20 @@ int SimplePVSearch::pvSearch(Board& b, int alpha, int beta, int depth, int ply, 
         }
     }
 
-    // Internal iterative deepening runs on this same position, one ply deeper.
+    // 11. Internal iterative deepening, when the table gives no move: a shallower search
+    // of this same position (no move is made), called one ply deeper with the window
+    // flipped. Only the first move of its line is used, for ordering; its score is
+    // not. Pinned by the fingerprints: the ply + 1, the flipped window, and the flags
+    // allowNullMove true, allowIid false whatever this node's flags. At depth 2 and 3
+    // the call is a leaf, which writes no line, so it yields no move.
     PvLine iidLine;
     if (allowIid && depth > 1 && !haveHashMove)
         pvSearch(b, -beta, -alpha, depth - 3, ply + 1, iidLine, true, false);
     const bool haveIidMove = iidLine.moves[0].from != NO_SQUARE;
 
+    // 12. The move list, scored and sorted: the root's generated list (copied, so the
+    // scores written below are lost with it), or every pseudo-legal move here. The
+    // ordering rewrites each record's score and type in place (see above).
     MoveIterator list;
     if (ply == 0) {
         list.copyFrom(rootMoves);
@@ -256,15 +360,24 @@ int SimplePVSearch::pvSearch(Board& b, int alpha, int beta, int depth, int ply, 
     orderPvMoves(list, b, evaluator, ply, haveIidMove ? &iidLine.moves[0] : nullptr,
                  haveHashMove ? &hashMove : nullptr, killers[ply], history);
 
+    // 13. The move loop.
     int a = alpha;
+    // Pinned by the fingerprints: every move is searched with the full window (a, beta)
+    // until one raises alpha, not only the first move of the list.
     bool first = true;
     int reduction = 1;
     int quiets = 0;
     int legal = 0;
+    // Pinned by the fingerprints: reductions happen only at nodes inside a null-move
+    // search (allowNullMove false there); the main line and every node below it outside
+    // such a search never reduce.
     const bool mayReduceNode = !allowNullMove && !inCheck && ply > 0 && depth >= 4;
 
     while (Move* mp = list.next()) {
         Move& m = *mp;
+
+        // 13.1 Make the move; legality is the attack test on the mover's king after it
+        // (a side without a king passes).
         MoveBackup backup;
         b.doMove(m, backup);
         if (b.isAttacked(b.sideToMove ^ 1, KING)) {
@@ -274,21 +387,18 @@ int SimplePVSearch::pvSearch(Board& b, int alpha, int beta, int depth, int ply, 
         if (table) table->prefetch(b.key);  // the child probes or stores this slot first
         ++legal;
 
+        // 13.2 Root report, once the search has run for a while.
         if (ply == 0 && printInfo && currentTimeMs() > startTime + 1500)
             output("info currmove " + m.toString() + " currmovenumber " + StringUtil::toString(legal));
 
-        if (m.type == QUIET) {
-            const Piece p = backup.movedPiece;
-            const bool dangerous = (p == WHITE_PAWN && rankOf(m.to) >= 5) || (p == BLACK_PAWN && rankOf(m.to) <= 2);
-            if (mayReduceNode && !dangerous && !backup.castled() && quiets >= 2)
-                ++reduction;
-            else
-                reduction = 1;
-            ++quiets;
-        } else {
-            reduction = 1;
-        }
+        // 13.3 Reduction, by the type the ordering left in the record (see
+        // nextReduction()).
+        reduction = nextReduction(m, backup, mayReduceNode, quiets, reduction);
 
+        // 13.4 Search: the full window until a move has raised alpha, then a null window
+        // with a re-search when the move lands inside (a, beta). Pinned by the
+        // fingerprints: the re-search keeps the reduced depth; a reduced move is never
+        // searched again at full depth.
         int s;
         if (first) {
             s = -pvSearch(b, -beta, -a, depth - reduction, ply + 1, childLine, allowNullMove, allowIid);
@@ -297,19 +407,22 @@ int SimplePVSearch::pvSearch(Board& b, int alpha, int beta, int depth, int ply, 
             if (a < s && s < beta && !stopRequested())
                 s = -pvSearch(b, -beta, -a, depth - reduction, ply + 1, childLine, allowNullMove, allowIid);
         }
+        // The record keeps the child's score; pv.set() below copies it with the move.
         m.score = s;
         b.undoMove(backup);
 
+        // 13.5 Stop: return at once, storing nothing.
         if (stopRequested()) return 0;
 
+        // 13.6 Cut-off: store the move's own score s (not beta), raise the killers and
+        // history of a quiet move (its piece read after the undo), return beta.
         if (s >= beta) {
             if (table) table->store(b.key, s, depth, ply, MATE_SCORE, LOWER_BOUND, m);
-            if (updatesKillers(m.type)) {
-                updateKillers(killers[ply], m);
-                history[pieceTypeOf[b.squares[m.from]]][m.to] += depth;
-            }
+            rewardQuietMove(b, m, killers[ply], history, depth);
             return beta;
         }
+
+        // 13.7 New best: this move and the child's line as it stands now.
         if (s > a) {
             pv.set(m, childLine);
             a = s;
@@ -317,13 +430,14 @@ int SimplePVSearch::pvSearch(Board& b, int alpha, int beta, int depth, int ply, 
         }
     }
 
+    // 14. No legal move: mate at this distance from the root, or stalemate; not stored.
     if (legal == 0) return inCheck ? ply - MATE_SCORE : 0;
 
+    // 15. End of node: the best move's killers and history when it raised alpha, and the
+    // store. When nothing raised alpha, pv.moves[0] is whatever the caller's shared
+    // line holds (see step 3), and that is what is stored with the upper bound.
     const Move& best = pv.moves[0];
-    if (a > alpha && updatesKillers(best.type)) {
-        updateKillers(killers[ply], best);
-        history[pieceTypeOf[b.squares[best.from]]][best.to] += depth;
-    }
+    if (a > alpha) rewardQuietMove(b, best, killers[ply], history, depth);
     if (table) table->store(b.key, a, depth, ply, MATE_SCORE, a > alpha ? EXACT : UPPER_BOUND, best);
     return a;
 }

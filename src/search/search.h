@@ -7,6 +7,7 @@
 #include <string>
 
 #include "board/board.h"
+#include "board/gamerecord.h"
 #include "eval/evaluator.h"
 #include "search/movelist.h"
 #include "search/ordering.h"
@@ -46,6 +47,13 @@ public:
     MoveIterator rootMoves;
     Move killers[KILLER_PLIES][2];
     int history[13][64];
+    // Further limits of "go": a node count (0: none), a mate in this many moves (0:
+    // none), and the root moves to search (none: all of them).
+    int64_t nodeLimit = 0;
+    int mateLimit = 0;
+    MoveIterator searchMoves;
+    // The game that led to the root (null: the root alone), for the printed line.
+    const GameRecord* game = nullptr;
 
     void search();
     int getScore() const { return score; }
@@ -60,9 +68,14 @@ public:
     static std::string scoreText(int s);
     // Nodes per second by whole seconds of elapsed time.
     static int64_t nodesPerSecond(int64_t nodes, int64_t ms);
-    // The moves of pv up to (not including) the first one that is not legal when the
-    // line is played from `root`.
-    static std::string legalPrefix(const Board& root, const PvLine& pv);
+    // How many moves a line shown with this score holds at most: a mate in k takes
+    // 2k - 1 moves, being mated in k takes 2k; other scores do not bound the line.
+    static int mateLineLength(int s);
+    // The text of pv as printed: its moves up to (not including) the first one that is
+    // not legal when the line is played from `root`, up to (including) the first one
+    // that draws by the fifty-move rule or by a threefold repetition in the game, and
+    // at most `maxMoves` of them.
+    static std::string printedLine(const Board& root, const PvLine& pv, const GameRecord& game, int maxMoves);
 
 private:
     // The stop test on the hot path: the flag on every call, the clock only every
@@ -86,6 +99,9 @@ private:
 
     std::atomic<bool> ownFlag{true};
     bool stopped = false;
+    // Set by search() when neither a deadline nor a node limit applies: the stop test
+    // then reads only the flag.
+    bool nothingToPoll = false;
     bool ignoreStops = false;  // inside the first iteration
     int graceCountdown = 0;
     int pollCountdown = 0;

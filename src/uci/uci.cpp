@@ -2,6 +2,8 @@
 #include "uci/uci.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <exception>
 #include <thread>
 
@@ -29,7 +31,8 @@ int Uci::readCommand(std::istream& in) {
     command = CMD_UNKNOWN;
     std::string text;
     if (!std::getline(in, text)) command = CMD_QUIT;
-    // GUIs on Windows end their lines with CR LF: the carriage return is not part of the command.
+    // Windows GUIs end their lines with CR LF: the carriage return is not part of the
+    // command.
     if (!text.empty() && text.back() == '\r') text.pop_back();
     StringUtil::normalizeSpaces(text);
     line = text;
@@ -72,41 +75,110 @@ void Uci::uci() {
 
 void Uci::position() {
     SearchAgent& agent = SearchAgent::getInstance();
+    std::string rejected;
     if (StringUtil::contains(line, "position startpos moves ")) {
-        agent.setPositionByMoves(StringUtil::getAfterString(line, "position startpos moves "));
+        rejected = agent.setPositionByMoves(StringUtil::getAfterString(line, "position startpos moves "));
     } else if (StringUtil::contains(line, "position fen ")) {
         // The text before " moves" is the FEN; the moves are then played on it.
         const std::string rest = StringUtil::getAfterString(line, "position fen ");
         const size_t movesAt = rest.find(" moves");
         agent.setPositionByFen(rest.substr(0, movesAt));
-        if (movesAt != std::string::npos) agent.board.playMoves(rest.substr(std::min(movesAt + 7, rest.size())));
+        if (movesAt != std::string::npos) rejected = agent.playMoves(rest.substr(std::min(movesAt + 7, rest.size())));
     } else if (StringUtil::contains(line, "position startpos")) {
-        agent.board.setStartPosition();
+        agent.setPositionByMoves("");
     }
+    if (!rejected.empty()) send("info string illegal move " + rejected + ": the moves from it on are not played");
 }
+
+namespace {
+
+bool isGoKeyword(const std::string& word) {
+    static const char* const keywords[] = {"searchmoves", "ponder", "wtime",    "btime",    "winc",    "binc",
+                                           "movestogo",   "depth",  "nodes",    "mate",     "movetime", "infinite"};
+    for (const char* k : keywords)
+        if (word == k) return true;
+    return false;
+}
+
+// The words "nodes N", "mate N" and "searchmoves m1 m2 ..." of a "go" line, and the
+// line without them, which is then read like any other "go" line.
+struct GoExtras {
+    bool present = false;      // one of the three words stands on the line
+    bool searchMoves = false;  // "searchmoves" does
+    int64_t nodes = 0;         // 0 or less: none
+    int mate = 0;              // 0 or less: none
+    MoveIterator moves;        // the legal root moves named after "searchmoves"
+    std::string rest;
+};
+
+GoExtras readGoExtras(const std::string& line, Board& position) {
+    GoExtras x;
+    std::vector<std::string> words;
+    for (size_t start = 0; start <= line.size();) {
+        const size_t end = std::min(line.find(' ', start), line.size());
+        if (end > start) words.push_back(line.substr(start, end - start));
+        start = end + 1;
+    }
+    x.rest = line;
+    for (const std::string& w : words) x.present |= w == "nodes" || w == "mate" || w == "searchmoves";
+    if (!x.present) return x;
+
+    x.rest = "go";
+    for (size_t i = 1; i < words.size(); ++i) {
+        const std::string& w = words[i];
+        const bool hasValue = i + 1 < words.size() && !isGoKeyword(words[i + 1]);
+        if (w == "nodes") {
+            if (hasValue) x.nodes = std::strtoll(words[++i].c_str(), nullptr, 10);
+        } else if (w == "mate") {
+            if (hasValue) x.mate = StringUtil::toInt(words[++i]);
+        } else if (w == "searchmoves") {
+            // A set of moves: those that are no legal move of the root are skipped.
+            x.searchMoves = true;
+            for (; i + 1 < words.size() && !isGoKeyword(words[i + 1]); ++i) {
+                Move m, legal;
+                if (position.parseMove(words[i + 1], m) && position.findLegalMove(m, legal)) x.moves.add(legal);
+            }
+        } else {
+            x.rest += " " + w;
+        }
+    }
+    return x;
+}
+
+}  // namespace
 
 void Uci::go() {
     using StringUtil::contains, StringUtil::getAfterString, StringUtil::getMiddleString, StringUtil::toInt;
     SearchAgent& agent = SearchAgent::getInstance();
-    if (contains(line, "wtime")) {
+    GoExtras extras = readGoExtras(line, agent.board);
+    const std::string& text = extras.rest;
+    agent.nodeLimit = extras.nodes > 0 ? extras.nodes : 0;
+    agent.mateLimit = extras.mate > 0 ? extras.mate : 0;
+    agent.searchMoves = extras.moves;
+    if (contains(text, "wtime")) {
         agent.searchMode = TIME_CONTROL;
-        agent.whiteTime = toInt(getMiddleString(line, "wtime ", " "));
-        agent.whiteIncrement = toInt(getMiddleString(line, "winc ", " "));
-        agent.blackTime = toInt(getMiddleString(line, "btime ", " "));
-        agent.blackIncrement = toInt(getAfterString(line, "binc "));
-        agent.movesToGo = toInt(getAfterString(line, "movestogo "));
-    } else if (contains(line, "go depth")) {
+        agent.whiteTime = toInt(getMiddleString(text, "wtime ", " "));
+        agent.whiteIncrement = toInt(getMiddleString(text, "winc ", " "));
+        agent.blackTime = toInt(getMiddleString(text, "btime ", " "));
+        agent.blackIncrement = toInt(getAfterString(text, "binc "));
+        agent.movesToGo = toInt(getAfterString(text, "movestogo "));
+    } else if (contains(text, "go depth")) {
         agent.searchMode = FIXED_DEPTH;
-        agent.depth = toInt(getAfterString(line, "go depth "));
-    } else if (contains(line, "go movestogo")) {
+        agent.depth = toInt(getAfterString(text, "go depth "));
+    } else if (contains(text, "go movestogo")) {
         agent.searchMode = MOVES_TO_GO;
-        agent.movesToGo = toInt(getAfterString(line, "go movestogo "));
-    } else if (contains(line, "go movetime")) {
+        agent.movesToGo = toInt(getAfterString(text, "go movestogo "));
+    } else if (contains(text, "go movetime")) {
         agent.searchMode = FIXED_TIME;
-        agent.moveTime = toInt(getAfterString(line, "go movetime "));
-    } else if (contains(line, "go infinite")) {
+        agent.moveTime = toInt(getAfterString(text, "go movetime "));
+    } else if (contains(text, "go infinite")) {
         agent.searchMode = INFINITE;
-    } else if (contains(line, "go searchmoves")) {
+    } else if (agent.nodeLimit > 0 || agent.mateLimit > 0) {
+        // A node or mate limit without a depth of its own searches as deep as the
+        // search goes.
+        agent.searchMode = FIXED_DEPTH;
+        agent.depth = 80;
+    } else if (extras.searchMoves || contains(text, "go searchmoves")) {
         agent.searchMode = SEARCH_MOVES;
     } else {
         agent.searchMode = FIXED_DEPTH;
@@ -165,12 +237,12 @@ void Uci::test() {
     a.loadMoves("c2c4 h7h6 g1f3 g7g6 e2e4 f7f6 f3h4 e7e6 h4g6 d7d6 g6h8 c7c6 d2d4 b7b6 b1c3 a7a6 d1h5");
     Board c;
     c.loadMoves("e2e4 h7h6 d2d4 g7g6 b1c3 f7f6 d1g4 e7e6 g4g6");
-    a.perft();
-    b.perft();
-    c.perft();
+    a.printTestReport();
+    b.printTestReport();
+    c.printTestReport();
     Board d;
     d.setFen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
-    d.perft();
+    d.printTestReport();
 }
 
 int cpuCount() {

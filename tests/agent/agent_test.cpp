@@ -2,6 +2,8 @@
 // table access when no table is in use.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <string>
 
 #include "../board/test_support.h"
@@ -47,7 +49,10 @@ TEST_F(AgentTest, ClockBudgets) {
         {"increment 2000", "", 1, 60000, 60000, 2000, 0, 0, 29},     // 59990 / (39 + 2000)
         {"black's clock", "e2e4", 0, 1000, 60000, 0, 0, 0, 1578},    // 59990 / 38
         {"black's increment", "e2e4", 0, 60000, 60000, 0, 2, 0, 1499},  // 59990 / (38 + 2)
-        {"movestogo 1", "", 1, 5010, 60000, 0, 0, 1, 5000},
+        {"movestogo 1", "", 1, 5010, 60000, 0, 0, 1, 4509},          // a tenth of the clock kept
+        {"movestogo 1, 50 ms", "", 1, 50, 60000, 0, 0, 1, 40},       // 10 ms kept at least
+        {"movestogo 1, 12 ms", "", 1, 12, 60000, 0, 0, 1, 2},
+        {"movestogo 2", "", 1, 5010, 60000, 0, 0, 2, 2500},
         {"move 37, divisor 8", "", 37, 8010, 8010, 0, 0, 0, 1000},   // 8000 / (45 - 37)
         {"10 ms left", "", 1, 10, 60000, 0, 0, 0, 1},
         {"5 ms left", "", 1, 5, 60000, 0, 0, 0, 1},
@@ -66,26 +71,87 @@ TEST_F(AgentTest, ClockBudgets) {
     }
 }
 
-// Late in a game without a move count the budget is an eighth of the clock at most and
-// never a division by zero or by a negative number; it is always at least 1 ms.
-TEST_F(AgentTest, LateBudgetsNeverSpendTheClock) {
-    for (int counter = 38; counter <= 300; ++counter) {
+// Late in a game without a move count (from move counter 38, or 38 + the increment) the
+// last 1.5 s of the clock are never spent except through the 1 ms minimum, and a move
+// takes a hundredth of the time above them and half the increment.
+TEST_F(AgentTest, LateBudgetsKeepAReserve) {
+    for (int counter : {38, 39, 45, 46, 137, 138, 300, 100000}) {
         setMoveCounter(counter);
-        for (int wtime : {0, 9, 10, 17, 100, 60000, 1000000}) {
-            for (int winc : {0, 1, 5, 1000}) {
+        for (int wtime : {0, 9, 10, 17, 1000, 1500, 1600, 2000, 60000, 1000000}) {
+            for (int winc : {0, 1, 5, 100}) {
+                if (45 - counter + winc >= 8) continue;  // the move-counter divisor applies
                 SCOPED_TRACE("counter " + std::to_string(counter) + " wtime " + std::to_string(wtime) + " winc " +
                              std::to_string(winc));
                 setClock(wtime, 60000, winc, 0, 0);
-                const int budget = agent.getTimeToThink();
-                EXPECT_GE(budget, 1);
-                if (wtime - 10 >= 8) {
-                    EXPECT_LE(budget, (wtime - 10) / 8);
-                }
-                if (winc == 0 && counter <= 60) {
-                    EXPECT_EQ(budget, std::max(1, (wtime - 10) / 8));
-                }
+                const int rest = std::max(0, wtime - 1500);
+                EXPECT_EQ(agent.getTimeToThink(), std::max(1, std::min(rest, rest / 100 + winc / 2)));
             }
         }
+    }
+    setMoveCounter(137);  // 45 - 137 + 100 = 8: still the divisor
+    setClock(60000, 60000, 100, 0, 0);
+    EXPECT_EQ(agent.getTimeToThink(), 59990 / 8);
+}
+
+// No clock, increment, move count or move counter that fits an int overflows the budget,
+// which is always at least 1 ms and never more than the clock (when that is above 1 ms).
+TEST_F(AgentTest, ExtremeLimitsGiveABudgetWithinTheClock) {
+    const int values[] = {INT_MIN, -100000, -11, -1, 0, 1, 11, 100000, INT_MAX};
+    for (int counter : {INT_MIN, -5, 0, 1, 45, INT_MAX}) {
+        agent.board.moveCounter = counter;
+        for (int wtime : values)
+            for (int winc : values)
+                for (int movesToGo : values) {
+                    SCOPED_TRACE("counter " + std::to_string(counter) + " wtime " + std::to_string(wtime) + " winc " +
+                                 std::to_string(winc) + " movestogo " + std::to_string(movesToGo));
+                    setClock(wtime, 60000, winc, 0, movesToGo);
+                    const int budget = agent.getTimeToThink();
+                    EXPECT_GE(budget, 1);
+                    EXPECT_LE(budget, std::max(1, wtime));
+                }
+    }
+}
+
+// A game between two clocks that each pay the budget of every move plus `latency` ms
+// (the reply's overhead and the GUI's), with the increment added after each move and,
+// with a period of `periodMoves` moves, "movestogo" counting down and the clock refilled
+// after the period's last move. Returns the plies played before a clock reached zero,
+// or `limit` when none did.
+int survivedPlies(SearchAgent& agent, int clockMs, int incMs, int periodMoves, int latency, int limit) {
+    int clock[2] = {clockMs, clockMs};
+    agent.searchMode = TIME_CONTROL;
+    agent.whiteIncrement = agent.blackIncrement = incMs;
+    for (int ply = 0; ply < limit; ++ply) {
+        const int side = ply % 2;
+        const int movesMade = ply / 2;  // by this side, before this move
+        agent.board.setFen(std::string("4k3/8/8/8/8/8/8/4K3 ") + (side == 0 ? "w" : "b") + " - - 0 " +
+                           std::to_string(ply + 1));
+        agent.whiteTime = clock[0];
+        agent.blackTime = clock[1];
+        agent.movesToGo = periodMoves > 0 ? periodMoves - movesMade % periodMoves : 0;
+        clock[side] -= agent.getTimeToThink() + latency;
+        if (clock[side] <= 0) return ply;
+        clock[side] += incMs;
+        if (periodMoves > 0 && agent.movesToGo == 1) clock[side] += clockMs;
+    }
+    return limit;
+}
+
+// Long games at sudden death and with a moves-per-period clock keep a clock above zero
+// for far more plies than tournament games last, at 1, 2 and 3 ms of latency per move.
+TEST_F(AgentTest, LongGamesKeepAClock) {
+    const struct {
+        int clockMs, incMs, periodMoves, latency;
+        int plies;  // that must be survived
+    } cases[] = {
+        {1000, 0, 0, 2, 220},     // two thirds of 1 s are spent by counter 38
+        {2000, 0, 0, 3, 320},    {5000, 0, 0, 3, 750},     {60000, 0, 0, 3, 1400},
+        {60000, 0, 0, 1, 2400},  {10000, 100, 0, 3, 5000}, {5000, 0, 40, 3, 5000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("clock " + std::to_string(c.clockMs) + " inc " + std::to_string(c.incMs) + " period " +
+                     std::to_string(c.periodMoves) + " latency " + std::to_string(c.latency));
+        EXPECT_GE(survivedPlies(agent, c.clockMs, c.incMs, c.periodMoves, c.latency, c.plies), c.plies);
     }
 }
 

@@ -9,12 +9,6 @@
 
 namespace {
 
-Bitboard squaresOf(std::initializer_list<const char*> names) {
-    Bitboard b = 0;
-    for (const char* n : names) b |= bit(sq(n));
-    return b;
-}
-
 TEST(BoardAttacks, SlidingAttacks) {
     EXPECT_EQ(Board::rookAttacks(sq("a1"), 0), rankRays[0] | fileRays[0]);
     EXPECT_EQ(popcount(Board::rookAttacks(sq("a1"), 0)), 14);
@@ -162,6 +156,36 @@ TEST(BoardCastling, Rules) {
                                                   : (c.side == KING_SIDE ? "e8g8" : "e8c8");
         const auto texts = moveTexts(it);
         EXPECT_EQ(std::count(texts.begin(), texts.end(), text), c.allowed ? 1 : 0);
+    }
+}
+
+// Each square between king and rook must be empty, whoever stands there (an own knight
+// attacks none of them, so only the path decides).
+TEST(BoardCastling, EveryPathSquareMustBeEmpty) {
+    const struct {
+        const char* fen;
+        Color color;
+        int side;
+    } cases[] = {
+        {"r3k2r/8/8/8/8/8/8/R3KN1R w KQkq - 0 1", WHITE, KING_SIDE},
+        {"r3k2r/8/8/8/8/8/8/R3K1NR w KQkq - 0 1", WHITE, KING_SIDE},
+        {"r3k2r/8/8/8/8/8/8/R2NK2R w KQkq - 0 1", WHITE, QUEEN_SIDE},
+        {"r3k2r/8/8/8/8/8/8/R1N1K2R w KQkq - 0 1", WHITE, QUEEN_SIDE},
+        {"r3k2r/8/8/8/8/8/8/RN2K2R w KQkq - 0 1", WHITE, QUEEN_SIDE},
+        {"r3kn1r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", BLACK, KING_SIDE},
+        {"r3k1nr/8/8/8/8/8/8/R3K2R b KQkq - 0 1", BLACK, KING_SIDE},
+        {"r2nk2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", BLACK, QUEEN_SIDE},
+        {"r1n1k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", BLACK, QUEEN_SIDE},
+        {"rn2k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", BLACK, QUEEN_SIDE},
+    };
+    for (const auto& c : cases) {
+        const Board board = boardFromFen(c.fen);
+        EXPECT_FALSE(board.canCastle(c.color, c.side)) << c.fen;
+        EXPECT_TRUE(board.canCastle(c.color, c.side == KING_SIDE ? QUEEN_SIDE : KING_SIDE)) << c.fen;
+        const std::string home = c.color == WHITE ? "e1" : "e8";
+        const std::string blocked = home + (c.side == KING_SIDE ? "g" : "c") + home[1];
+        const auto texts = moveTexts(generateAll(board));
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), blocked), 0) << c.fen;
     }
 }
 

@@ -1,6 +1,7 @@
 // Making and taking back moves and null moves, and playing moves given as text.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 #include "board/board.h"
@@ -220,20 +221,24 @@ TEST(BoardMakeMove, LoadMoves) {
     EXPECT_EQ(board.squares[sq("e5")], BLACK_PAWN);
     EXPECT_EQ(board.moveCounter, 3);
 
-    // Only lowercase promotion letters are understood.
-    const char* toPromotion = "a2a4 b7b5 a4b5 a7a6 b5a6 c8b7 a6a7 b8c6 ";
+    // The promotion letter is read in either case; a pawn reaching the last rank without
+    // one is no legal move and ends the list.
+    const char* toPromotion = "a2a4 b7b5 a4b5 a7a6 b5a6 c8b7 a6a7 e7e6 ";
     struct Case {
         const char* last;
         Piece onB8;
-    } cases[] = {{"a7b8q", WHITE_QUEEN}, {"a7b8r", WHITE_ROOK}, {"a7b8b", WHITE_BISHOP}, {"a7b8n", WHITE_KNIGHT},
-                 {"a7b8Q", WHITE_PAWN},  {"a7b8x", WHITE_PAWN}, {"a7b8", WHITE_PAWN}};
+        int moveCounter;
+    } cases[] = {{"a7b8q", WHITE_QUEEN, 10},  {"a7b8r", WHITE_ROOK, 10},  {"a7b8b", WHITE_BISHOP, 10},
+                 {"a7b8n", WHITE_KNIGHT, 10}, {"a7b8Q", WHITE_QUEEN, 10}, {"a7b8N", WHITE_KNIGHT, 10},
+                 {"a7b8x", BLACK_KNIGHT, 9},  {"a7b8", BLACK_KNIGHT, 9}};
     for (const Case& c : cases) {
-        board.loadMoves(std::string(toPromotion) + c.last);
+        const std::string rejected = board.loadMoves(std::string(toPromotion) + c.last);
         EXPECT_EQ(board.squares[sq("b8")], c.onB8) << c.last;
-        EXPECT_EQ(board.moveCounter, 10) << c.last;
+        EXPECT_EQ(board.moveCounter, c.moveCounter) << c.last;
+        EXPECT_EQ(rejected, c.moveCounter == 10 ? "" : c.last);
         EXPECT_TRUE(board.isConsistent()) << c.last;
     }
-    board.loadMoves("e2e4 e7e5 e7e8Q");  // no piece of white's on e7: ends the list
+    EXPECT_EQ(board.loadMoves("e2e4 e7e5 e7e8Q"), "e7e8Q");  // no piece of white's on e7
     EXPECT_EQ(board.moveCounter, 3);
 }
 
@@ -257,17 +262,82 @@ TEST(BoardMakeMove, BadMoveTokens) {
     }
 }
 
-// Moves from text are played unchecked otherwise (a pawn going backwards, king jumps, a
-// queen jumping over pieces, a king taken); whatever is made of a piece moving to its
-// own square or of a castling whose rook cannot move, the board stays consistent.
-TEST(BoardMakeMove, UncheckedTextMovesKeepTheBoardConsistent) {
+// A move from text is played only when it is legal where it is played: the first one
+// that is not ends the list (and is returned), the moves before it stay played.
+TEST(BoardMakeMove, IllegalTextMovesEndTheList) {
     ensureKeys();
-    for (const char* moves : {"e2e4 d7d5 e4d3", "e1e3 e8e6 e3e5", "e2e4 d7d5 e4d5 d8d5 d5d1", "e2e4 e7e5 d1e1 e8e7",
-                              "e2e4 e7e5 e4e4", "e2e2", "g1f3 g8f6 f3g1 f6g8 e1g1", "e2e4 e7e5 e1e2 e8e7 e2e1 e7e8 e1c1"}) {
+    const std::string start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+    const struct {
+        const char* what;
+        std::string fen;
+        const char* moves;
+        const char* rejected;
+        const char* played;  // the moves that stay played
+    } cases[] = {
+        {"castling through pieces", start, "e1g1 e8c8 a1a8 h8h1", "e1g1", ""},
+        {"a rook jumping", start, "e2e4 e7e5 a1a8", "a1a8", "e2e4 e7e5"},
+        {"a check ignored, then the king taken", start, "e2e4 f7f6 d1h5 g7g5 h5e8", "g7g5", "e2e4 f7f6 d1h5"},
+        {"a pinned knight", "4k3/4r3/8/8/8/8/4N3/4K3 w - - 0 1", "e2c3", "e2c3", ""},
+        {"a pawn going backwards", start, "e2e4 d7d5 e4d3", "e4d3", "e2e4 d7d5"},
+        {"a queen jumping over a pawn", start, "e2e4 d7d5 e4d5 d8d5 d5d1", "d5d1", "e2e4 d7d5 e4d5 d8d5"},
+        {"a piece onto its own piece", start, "e2e4 e7e5 d1e1 e8e7", "d1e1", "e2e4 e7e5"},
+        {"a piece to its own square", start, "e2e4 e7e5 e4e4", "e4e4", "e2e4 e7e5"},
+        {"castling through the bishop", start, "g1f3 g8f6 f3g1 f6g8 e1g1", "e1g1", "g1f3 g8f6 f3g1 f6g8"},
+        {"castling after the king has moved", start, "e2e4 e7e5 e1e2 e8e7 e2e1 e7e8 e1c1", "e1c1",
+         "e2e4 e7e5 e1e2 e8e7 e2e1 e7e8"},
+        {"a pawn capturing straight ahead", start, "e2e4 e7e5 e4e5", "e4e5", "e2e4 e7e5"},
+        {"the king stepping two squares", start, "e2e4 e7e5 e1e3", "e1e3", "e2e4 e7e5"},
+        {"a king moving into check", "4k3/8/8/8/8/8/r7/4K3 w - - 0 1", "e1d2", "e1d2", ""},
+        {"en passant", start, "e2e4 a7a6 e4e5 d7d5 e5d6", "", "e2e4 a7a6 e4e5 d7d5 e5d6"},
+        {"en passant once the chance has gone", start, "e2e4 a7a6 e4e5 d7d5 a2a3 a6a5 e5d6", "e5d6",
+         "e2e4 a7a6 e4e5 d7d5 a2a3 a6a5"},
+        {"without a king every generated move is legal", "8/8/8/8/8/8/4P3/8 w - - 0 1", "e2e4", "", "e2e4"},
+        {"a token that is no move", start, "e2e4 e7", "e7", "e2e4"},
+        {"spaces after the last move", start, "e2e4   ", "", "e2e4"},
+        {"an empty list", start, "", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         Board board;
-        board.loadMoves(moves);
-        EXPECT_TRUE(board.isConsistent()) << moves;
+        board.setFen(c.fen);
+        EXPECT_EQ(board.playMoves(c.moves), c.rejected);
+        Board expected;
+        expected.setFen(c.fen);
+        std::istringstream played(c.played);
+        for (std::string m; played >> m;) {
+            MoveBackup backup;
+            ASSERT_TRUE(playMove(expected, m, backup)) << m;
+        }
+        EXPECT_TRUE(sameBoard(board, expected));
+        EXPECT_TRUE(board.isConsistent());
     }
 }
 
 }  // namespace
+
+// The check that debug builds run after every move must see each kind of fault that a
+// wrong make or unmake leaves behind.
+TEST(BoardConsistency, FindsEachKindOfFault) {
+    const Board start = boardFromFen("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
+    ASSERT_TRUE(start.isConsistent());
+    const struct {
+        const char* what;
+        void (*corrupt)(Board&);
+    } faults[] = {
+        {"a piece in two sets", [](Board& b) { b.pieces[WHITE_QUEEN] |= bit(sq("a1")); }},
+        {"a set bit on an empty square", [](Board& b) { b.pieces[BLACK_KNIGHT] |= bit(sq("d4")); }},
+        {"a square naming the wrong piece", [](Board& b) { b.squares[sq("h8")] = BLACK_QUEEN; }},
+        {"a piece missing from the square array", [](Board& b) { b.squares[sq("a8")] = NO_PIECE; }},
+        {"a square naming a piece no set holds", [](Board& b) { b.squares[sq("d4")] = WHITE_KNIGHT; }},
+        {"an out-of-range square value", [](Board& b) { b.squares[sq("d4")] = 13; }},
+        {"a colour set missing a piece", [](Board& b) { b.colorPieces[WHITE] &= ~bit(sq("e1")); }},
+        {"a colour set holding an empty square", [](Board& b) { b.colorPieces[BLACK] |= bit(sq("d4")); }},
+        {"a key without the side part", [](Board& b) { b.key ^= sideKey; }},
+        {"a key with the old castling rights", [](Board& b) { b.castleRights[WHITE] = KING_SIDE; }},
+    };
+    for (const auto& f : faults) {
+        Board b = start;
+        f.corrupt(b);
+        EXPECT_FALSE(b.isConsistent()) << f.what;
+    }
+}

@@ -143,6 +143,42 @@ TEST(BoardMoveGen, PawnPushes) {
     }
 }
 
+// A list with less room than the most pawn pushes a side can have takes the pushes one
+// pawn at a time: the same moves in the same order as into an empty list, and with too
+// little room the first of them, never more than the list holds.
+TEST(BoardMoveGen, PawnPushesIntoANearlyFullList) {
+    const struct {
+        const char* fen;
+        Color color;
+    } cases[] = {
+        {"4k3/8/8/8/8/8/PPPPPPPP/4K3 w - - 0 1", WHITE},
+        {"4k3/pppppppp/8/8/8/8/8/4K3 b - - 0 1", BLACK},
+        // Double steps blocked on the first or the second square, promotions, both colours.
+        {"n3k3/PP4P1/8/2p5/4p3/1N1n4/1pPPP2p/4K2N w - - 0 1", WHITE},
+        {"n3k3/PP4P1/8/2p5/4p3/1N1n4/1pPPP2p/4K2N b - - 0 1", BLACK},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", WHITE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fen);
+        const Board board = boardFromFen(c.fen);
+        const MoveIterator roomy = nonCaptures(board, c.color);
+        ASSERT_GT(roomy.count(), 0);
+        // 127 free records: one fewer than the most pushes, so the slow path runs.
+        for (const int room : {127, roomy.count(), 3}) {
+            MoveIterator nearlyFull;
+            for (int i = 0; i < MAX_MOVES - room; ++i) nearlyFull.add(Move(0, 1, NO_PIECE, QUIET, -1));
+            board.generateNonCaptures(nearlyFull, c.color);
+            const int kept = std::min(room, roomy.count());
+            ASSERT_EQ(nearlyFull.count(), MAX_MOVES - room + kept) << "room " << room;
+            for (int i = 0; i < kept; ++i) {
+                const Move& m = nearlyFull[MAX_MOVES - room + i];
+                EXPECT_TRUE(m.sameAs(roomy[i]) && m.type == roomy[i].type)
+                    << "room " << room << ", move " << i << ": " << m.toString() << " instead of " << roomy[i].toString();
+            }
+        }
+    }
+}
+
 TEST(BoardMoveGen, CastlingComesLastKingSideFirst) {
     const Board white = boardFromFen("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
     auto texts = moveTexts(nonCaptures(white, WHITE));

@@ -37,9 +37,29 @@ std::vector<PerftCase> readSuite(const std::string& path) {
     return cases;
 }
 
+// The legal tree as the search walks it: every pseudo-legal move is made, and followed
+// when the mover's king is not attacked afterwards. Unlike perftCount() it decides no
+// move's legality before making it and counts no leaf without making its move.
+uint64_t perftByMaking(Board& board, int depth) {
+    if (depth == 0) return 1;
+    const MoveIterator it = generateAll(board);
+    const Color mover = board.sideToMove;
+    uint64_t nodes = 0;
+    for (int i = 0; i < it.count(); ++i) {
+        MoveBackup backup;
+        board.doMove(it[i], backup);
+        if (!board.isAttacked(mover, KING)) nodes += perftByMaking(board, depth - 1);
+        board.undoMove(backup);
+    }
+    return nodes;
+}
+
+// Both ways of walking the legal tree: the perft mode's own (pin-aware legality, bulk
+// counting at the last ply) to depth 4, and the search's (make, then the attack test on
+// the king) to depth 3.
 TEST(Perft, SuiteMatchesPublishedCounts) {
     ensureKeys();
-    const auto cases = readSuite(std::string(TESSARYN_TEST_DATA_DIR) + "/perftsuite.epd");
+    const auto cases = readSuite(std::string(TESSARYN_SOURCE_DIR) + "/tests/data/perftsuite.epd");
     ASSERT_GE(cases.size(), 100u);
     for (const PerftCase& c : cases) {
         SCOPED_TRACE(c.fen);
@@ -49,6 +69,9 @@ TEST(Perft, SuiteMatchesPublishedCounts) {
         for (int depth = 1; depth <= 4 && depth <= int(c.counts.size()); ++depth) {
             if (depth == 4 && c.counts[3] >= 2000000) break;
             EXPECT_EQ(perftCount(board, depth), c.counts[depth - 1]) << "depth " << depth;
+            if (depth <= 3) {
+                EXPECT_EQ(perftByMaking(board, depth), c.counts[depth - 1]) << "made, depth " << depth;
+            }
         }
     }
 }
@@ -70,7 +93,10 @@ TEST(Perft, StandardPositions) {
     for (const PerftCase& c : cases) {
         SCOPED_TRACE(c.fen);
         Board board = boardFromFen(c.fen);
-        for (size_t d = 1; d <= c.counts.size(); ++d) EXPECT_EQ(perftCount(board, int(d)), c.counts[d - 1]) << "depth " << d;
+        for (size_t d = 1; d <= c.counts.size(); ++d) {
+            EXPECT_EQ(perftCount(board, int(d)), c.counts[d - 1]) << "depth " << d;
+            EXPECT_EQ(perftByMaking(board, int(d)), c.counts[d - 1]) << "made, depth " << d;
+        }
     }
 }
 

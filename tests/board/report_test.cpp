@@ -16,10 +16,10 @@ struct Report {
     std::vector<std::string> values;
 };
 
-// Runs Board::perft() and splits its output into the diagram and the labelled lines.
+// Runs Board::printTestReport() and splits its output into the diagram and the labelled lines.
 Report runReport(Board& board) {
     testing::internal::CaptureStdout();
-    board.perft();
+    board.printTestReport();
     std::istringstream in(testing::internal::GetCapturedStdout());
     Report r;
     for (std::string line; std::getline(in, line);) {

@@ -10,13 +10,6 @@
 
 namespace {
 
-// A bitboard from a list of square names.
-Bitboard squaresOf(std::initializer_list<const char*> names) {
-    Bitboard b = 0;
-    for (const char* n : names) b |= bit(sq(n));
-    return b;
-}
-
 TEST(BoardTables, SquareNamesRunRankByRankFromA1) {
     for (Square s = 0; s < 64; ++s) {
         const std::string expected{char('a' + s % 8), char('1' + s / 8)};
@@ -88,11 +81,7 @@ TEST(BoardTables, LeaperAttacks) {
     EXPECT_EQ(kingTotal, 420);
 }
 
-TEST(BoardTables, CastlePathsAndPieceTables) {
-    EXPECT_EQ(castlePath[WHITE][KING_SIDE], 0x60u);
-    EXPECT_EQ(castlePath[WHITE][QUEEN_SIDE], 0x0Eu);
-    EXPECT_EQ(castlePath[BLACK][KING_SIDE], 0x6000000000000000u);
-    EXPECT_EQ(castlePath[BLACK][QUEEN_SIDE], 0x0E00000000000000u);
+TEST(BoardTables, PieceTables) {
     EXPECT_STREQ(pieceLetters, "PNBRQKpnbrqk ");
     for (Piece p = 0; p < NO_PIECE; ++p) {
         EXPECT_EQ(pieceByColorAndType[pieceColor[p]][pieceTypeOf[p]], p) << p;

@@ -12,10 +12,4 @@ inline void drawKeys() { ensureKeys(); }
 inline Board fromFen(const std::string& fen) { return boardFromFen(fen); }
 constexpr Square at(const char* name) { return sq(name); }
 
-inline Bitboard squaresOf(const std::vector<const char*>& names) {
-    Bitboard b = 0;
-    for (const char* n : names) b |= bit(at(n));
-    return b;
-}
-
 }  // namespace evaltest

@@ -19,6 +19,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Board played;
     played.playMoves("e2e4 d7d5 e4d5 g8f6 f1b5 c7c6 d5c6 d8a5 c6b7 e8d8 b7a8q");
     played.setFen(fen);
-    if (!fuzz::samePosition(played, board)) fuzz::fail("setFen kept part of the previous position", played);
+    if (!boardDifference(played, board, false).empty()) fuzz::fail("setFen kept part of the previous position", played);
     return 0;
 }

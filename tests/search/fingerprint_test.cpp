@@ -20,7 +20,7 @@ struct Fingerprint {
 };
 
 std::vector<Fingerprint> readFingerprints() {
-    std::ifstream in(std::string(TESSARYN_TEST_DATA_DIR) + "/fingerprints.tsv");
+    std::ifstream in(std::string(TESSARYN_SOURCE_DIR) + "/tests/data/fingerprints.tsv");
     std::vector<Fingerprint> rows;
     for (std::string line; std::getline(in, line);) {
         if (line.empty() || line[0] == '#') continue;

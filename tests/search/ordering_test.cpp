@@ -49,32 +49,52 @@ TEST(Ordering, GeneratorTypesOfTheCraftedPosition) {
     for (const auto& c : cases) EXPECT_EQ(f.find(c.move).type, c.type) << c.move;
 }
 
+// The texts of the named moves in the order the sorted list holds them.
+std::vector<std::string> orderOf(const MoveIterator& list, const std::vector<std::string>& named) {
+    std::vector<std::string> order;
+    for (int i = 0; i < list.count(); ++i)
+        for (const std::string& n : named)
+            if (list[i].toString() == n) order.push_back(n);
+    return order;
+}
+
 // Away from the root a generated record's -32000 is replaced by the material difference
-// of a capture; at the root the difference is added to it.
-TEST(Ordering, PvScoresByTypeAwayFromAndAtTheRoot) {
+// of a capture; at the root the difference is added to it, so there a capture of a
+// less valuable piece falls below the quiet moves and every other capture comes after
+// the quiet promotions. The exact scores are the worked examples of the rules.
+TEST(Ordering, PvScoresAndOrderAwayFromAndAtTheRoot) {
     const struct {
         const char* move;
-        int atPly3, atRoot;
-    } cases[] = {
-        {"e4d5", 100 - 975 + 55000, 100 - 975 - 32000 + 55000},  // 54125, 22125
-        {"a4a7", 975 - 100 - 9000, 975 - 100 - 32000 - 9000},    // -8125
-        {"f3g5", 50000, 18000},
-        {"h2h3", -27000, -27000},
-        {"b5c6", -41000, -41000},  // en passant: the target square is empty
-        {"g7h8q", 100 - 975 + 70000, 100 - 975 - 32000 + 70000},
-        {"g7g8q", 28000, 28000},
-        {"g7g8n", 28000, 28000},
+        int atPly3;
+    } scores[] = {
+        {"e4d5", 54125},         // a pawn takes a queen
+        {"a4a7", -8125},         // a queen takes a pawn
+        {"f3g5", 50000},         // a knight takes a knight
+        {"h2h3", -27000},        // quiet, history 0
+        {"b5c6", -41000},        // en passant: the target square is empty
+        {"g7h8q", 70100 - 975},  // a capture-promotion, by the captured piece's value
+        {"g7g8n", 28000},        // quiet promotions
     };
-    for (int ply : {3, 0}) {
+    const std::vector<std::string> named = {"e4d5", "a4a7", "f3g5", "h2h3", "b5c6", "g7h8q", "g7g8q"};
+    const struct {
+        int ply;
+        std::vector<std::string> order;
+    } orders[] = {
+        {3, {"g7h8q", "e4d5", "f3g5", "g7g8q", "a4a7", "h2h3", "b5c6"}},
+        {0, {"g7h8q", "g7g8q", "e4d5", "f3g5", "h2h3", "a4a7", "b5c6"}},
+    };
+    for (const auto& o : orders) {
+        SCOPED_TRACE("ply " + std::to_string(o.ply));
         OrderingFixture f(MIXED);
         f.list.list.index = 5;
-        orderPvMoves(f.list, f.board, f.evaluator, ply, nullptr, nullptr, f.killers, f.history);
+        orderPvMoves(f.list, f.board, f.evaluator, o.ply, nullptr, nullptr, f.killers, f.history);
         EXPECT_EQ(f.list.list.index, 0);
         for (int i = 1; i < f.list.count(); ++i) EXPECT_GE(f.list[i - 1].score, f.list[i].score) << "unsorted at " << i;
-        for (const auto& c : cases) {
-            const Move& m = f.find(c.move);
-            EXPECT_EQ(m.score, ply == 0 ? c.atRoot : c.atPly3) << c.move << " at ply " << ply;
-        }
+        EXPECT_EQ(orderOf(f.list, named), o.order);
+        if (o.ply == 3)
+            for (const auto& c : scores) EXPECT_EQ(f.find(c.move).score, c.atPly3) << c.move;
+        else
+            EXPECT_EQ(f.find("e4d5").score, 22125);  // the root's -32000 stays in the score
     }
 }
 
@@ -100,7 +120,6 @@ TEST(Ordering, SpecialMoves) {
         {"other promotion piece", nullptr, "g7g8r", nullptr, nullptr, 0, "g7g8q", 28000, PROMOTION},
         {"first killer", nullptr, nullptr, "h2h3", "h2h4", 300, "h2h3", 13000, KILLER_1},
         {"second killer", nullptr, nullptr, "h2h4", "h2h3", 300, "h2h3", 8000, KILLER_2},
-        {"capture as killer", nullptr, nullptr, "f3g5", nullptr, 0, "f3g5", 45000, KILLER_1},
         {"history", nullptr, nullptr, nullptr, nullptr, 300, "h2h3", -27000 + 300, QUIET},
         {"negative history", nullptr, nullptr, nullptr, nullptr, -20000, "h2h3", -47000, QUIET},
     };
@@ -125,23 +144,33 @@ TEST(Ordering, SpecialMoves) {
     }
 }
 
-// A capture's score is replaced by the material difference whatever the record held;
-// only the capture types get a bonus.
-TEST(Ordering, QuiescenceScores) {
+// A capture that is the ply's first killer takes the killer's type and place: it loses
+// its capture bonus, so it sorts after the winning capture but still before the quiet
+// promotions and quiet moves; as a killer it later updates killers and history.
+TEST(Ordering, CaptureThatIsAKillerSortsAsAKiller) {
+    OrderingFixture f(MIXED);
+    f.killers[0] = f.moveOf("f3g5");
+    orderPvMoves(f.list, f.board, f.evaluator, 3, nullptr, nullptr, f.killers, f.history);
+    EXPECT_EQ(f.find("f3g5").type, KILLER_1);
+    EXPECT_EQ(orderOf(f.list, {"g7h8q", "e4d5", "f3g5", "g7g8q", "h2h3"}),
+              (std::vector<std::string>{"g7h8q", "e4d5", "f3g5", "g7g8q", "h2h3"}));
+    EXPECT_LT(f.find("f3g5").score, 50000);  // below where an equal capture sorts
+}
+
+// A capture's score is replaced by the material difference, and only the capture types
+// get a bonus: an en-passant capture (empty target) keeps its generated score and sorts
+// last. The promotions keep their generated order among themselves.
+TEST(Ordering, QuiescenceScoresAndOrder) {
     OrderingFixture f(MIXED);
     MoveIterator captures;
     f.board.generateCaptures(captures, f.board.sideToMove);
-    for (int i = 0; i < captures.count(); ++i) captures[i].score = 12345;
     captures.list.index = 2;
     orderQuiescenceMoves(captures, f.board, f.evaluator);
     EXPECT_EQ(captures.list.index, 0);
     const struct {
         const char* move;
         int score;
-    } cases[] = {
-        {"g7h8q", 100 - 975 + 70000}, {"e4d5", 54125}, {"f3g5", 50000}, {"a4a7", -8125}, {"b5c6", 12345 - 9000}};
-    std::vector<std::string> order;
-    for (int i = 0; i < captures.count(); ++i) order.push_back(captures[i].toString());
+    } cases[] = {{"g7h8q", 70100 - 975}, {"e4d5", 54125}, {"f3g5", 50000}, {"a4a7", -8125}};
     for (const auto& c : cases) {
         bool found = false;
         for (int i = 0; i < captures.count(); ++i)
@@ -152,9 +181,11 @@ TEST(Ordering, QuiescenceScores) {
         EXPECT_TRUE(found) << c.move;
     }
     for (int i = 1; i < captures.count(); ++i) EXPECT_GE(captures[i - 1].score, captures[i].score);
-    // The four promotions keep their generated order among themselves.
+    const std::vector<std::string> order = moveTexts(captures);
+    ASSERT_GE(order.size(), 4u);
     EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + 4),
               (std::vector<std::string>{"g7h8q", "g7h8r", "g7h8b", "g7h8n"}));
+    EXPECT_EQ(order.back(), "b5c6");
 }
 
 TEST(Ordering, KillerUpdate) {

@@ -85,21 +85,6 @@ inline std::vector<std::string> pvMoves(const std::string& scoreLine) {
     return at == std::string::npos ? std::vector<std::string>{} : splitWords(scoreLine.substr(at + 3));
 }
 
-// Plays the move with this text when it is legal in the board's position.
-inline bool playIfLegal(Board& board, const std::string& text) {
-    MoveIterator moves = generateAll(board);
-    for (int i = 0; i < moves.count(); ++i) {
-        if (moves[i].toString() != text) continue;
-        const Color mover = board.sideToMove;
-        MoveBackup backup;
-        board.doMove(moves[i], backup);
-        if (!board.isAttacked(mover, KING)) return true;
-        board.undoMove(backup);
-        return false;
-    }
-    return false;
-}
-
 // Every printed principal variation can be played move by move from the root.
 inline testing::AssertionResult pvsAreLegal(const Board& root, const std::vector<std::string>& lines) {
     for (const std::string& line : scoreLines(lines)) {

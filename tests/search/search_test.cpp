@@ -270,6 +270,29 @@ TEST(Search, StopTest) {
     }
 }
 
+// A node limit ends the search once the count is reached, noticed where the deadline
+// would be: the search runs past it by less than a poll interval of the stop test, and
+// the answer is the last completed iteration. Depth 1 always completes.
+TEST(Search, NodeLimit) {
+    constexpr int64_t POLL_SLACK = 1024;
+    for (const int64_t limit : {int64_t(1), int64_t(2000), int64_t(30000), int64_t(200000)}) {
+        SCOPED_TRACE(limit);
+        SearchHarness h(KIWIPETE);
+        h.search->nodeLimit = limit;
+        const std::vector<std::string>& lines = h.run();
+        const std::vector<std::string> second = scoreLines(lines);
+        ASSERT_FALSE(second.empty());
+        EXPECT_EQ(bestmoveOf(lines), "bestmove " + pvMoves(second.back()).front());
+        if (second.size() == 1 && h.search->nodes > limit) continue;  // depth 1 completed beyond it
+        EXPECT_GE(h.search->nodes, limit);
+        EXPECT_LT(h.search->nodes, limit + POLL_SLACK);
+    }
+    // Without a limit the same search ends only at its depth.
+    SearchHarness h(KIWIPETE);
+    h.search->depthLimit = 3;
+    EXPECT_EQ(scoreLines(h.run()).size(), 3u);
+}
+
 // A search told to stop before it starts, or given 1 ms, still completes depth 1 and
 // answers with a legal move.
 TEST(Search, FirstIterationAlwaysCompletes) {

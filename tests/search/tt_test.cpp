@@ -2,22 +2,15 @@
 // an entry gives back, the fill estimate, and the fatal allocation failure.
 #include "search/tt.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define TESSARYN_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define TESSARYN_SANITIZED 1
-#endif
-#endif
+#include "../uci/engine_checks.h"
+#include "../uci/engine_process.h"
 
 namespace {
 
@@ -204,52 +197,29 @@ TEST(TranspositionTable, HashFull) {
     }
 }
 
-// The engine run as a child process under an address-space limit: its stderr and exit
-// status once the table cannot be allocated.
+// The engine run as a child process under an address-space limit (set by the shell
+// that then becomes the engine): what it wrote and its exit status once the table cannot
+// be allocated.
 struct ChildResult {
     std::string out, err;
-    int status = -1;
+    std::optional<int> status;
 };
 
-std::string readAll(int fd) {
-    std::string text;
-    char buf[4096];
-    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) text.append(buf, size_t(n));
-    return text;
-}
-
 ChildResult runEngineLimited(rlim_t addressSpaceBytes, const std::string& input) {
-    int in[2], out[2], err[2];
-    if (pipe(in) || pipe(out) || pipe(err)) return {};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(in[0], 0);
-        dup2(out[1], 1);
-        dup2(err[1], 2);
-        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
-        const rlimit limit{addressSpaceBytes, addressSpaceBytes};
-        setrlimit(RLIMIT_AS, &limit);
-        execl(TESSARYN_ENGINE_PATH, TESSARYN_ENGINE_PATH, static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(in[0]);
-    close(out[1]);
-    close(err[1]);
+    const std::string kilobytes = std::to_string(addressSpaceBytes >> 10);
+    EngineProcess engine("/bin/sh", {"-c", "ulimit -v " + kilobytes + " && exec \"$0\"", engine_checks::enginePath()});
     ChildResult r;
-    if (write(in[1], input.data(), input.size()) < 0) r.err = "write failed";
-    close(in[1]);
-    r.out = readAll(out[0]);
-    r.err += readAll(err[0]);
-    close(out[0]);
-    close(err[0]);
-    waitpid(pid, &r.status, 0);
+    if (!engine.started()) return r;
+    if (!engine.sendRaw(input)) r.err = "write failed";
+    engine.closeInput();
+    r.status = engine.waitExit(engine_checks::PROMPT);
+    for (const std::string& line : engine.readFor(EngineProcess::Ms(0))) r.out += line + "\n";
+    r.err += engine.errorText();
     return r;
 }
 
 TEST(TranspositionTable, AllocationFailureIsFatal) {
-#ifdef TESSARYN_SANITIZED
-    GTEST_SKIP() << "sanitizer runtimes reserve more address space than the limit allows";
-#endif
+    if (engine_checks::SANITIZED) GTEST_SKIP() << "sanitizer runtimes reserve more address space than the limit allows";
     const struct {
         const char* what;
         rlim_t limit;
@@ -264,8 +234,7 @@ TEST(TranspositionTable, AllocationFailureIsFatal) {
         SCOPED_TRACE(c.what);
         const ChildResult r = runEngineLimited(c.limit, c.input);
         EXPECT_EQ(r.err, "Failed to allocate memory for transposition table.\n");
-        ASSERT_TRUE(WIFEXITED(r.status)) << "status " << r.status;
-        EXPECT_EQ(WEXITSTATUS(r.status), 1);
+        EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out.find("readyok"), std::string::npos);
     }
 }

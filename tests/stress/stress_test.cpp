@@ -74,10 +74,10 @@ struct Sequence {
 std::string randomGame(std::mt19937_64& rng, Board& b, int plies) {
     std::string text;
     for (int i = 0; i < plies; ++i) {
-        const std::vector<std::string> moves = legalMoves(b);
+        const std::vector<std::string> moves = legalMoveTexts(b);
         if (moves.empty()) break;
         const std::string& m = moves[rng() % moves.size()];
-        play(b, m);
+        playIfLegal(b, m);
         text += (text.empty() ? "" : " ") + m;
     }
     return text;
@@ -114,7 +114,7 @@ Sequence makeSequence(uint64_t seed) {
             const bool rootHasMove = !legalMoves(position).empty();
             int depthLimit = 80;
             const std::string t = std::to_string(pick(20, 3000)), t2 = std::to_string(pick(20, 3000));
-            switch (pick(0, 11)) {
+            switch (pick(0, 13)) {
                 case 0:
                 case 1: depthLimit = pick(0, 4); step.text = "go depth " + std::to_string(depthLimit); break;
                 case 2: step.text = "go movetime " + std::to_string(pick(1, 30)); break;
@@ -131,6 +131,8 @@ Sequence makeSequence(uint64_t seed) {
                 case 8: depthLimit = 1; step.text = chance(50) ? "go" : "go ponder"; break;
                 case 9: depthLimit = 5; step.text = "go movestogo " + std::to_string(pick(1, 40)); break;
                 case 10: depthLimit = 5; step.text = "go searchmoves e2e4 d2d4"; break;
+                case 11: step.text = "go nodes " + std::to_string(pick(1, 20000)); break;
+                case 12: step.text = "go mate " + std::to_string(pick(1, 3)) + (chance(50) ? " movetime 30" : ""); break;
                 default: depthLimit = 0; step.text = chance(50) ? "go depth" : "go depth -3"; break;
             }
             step.noMoveExpected = !rootHasMove || depthLimit < 1;
@@ -258,14 +260,14 @@ std::string runSequence(const std::string& enginePathText, const Sequence& seq, 
         if (accepted.size() != bestmoves.size()) return failure("accepted searches and best moves differ in number");
         for (size_t k = 0; k < accepted.size(); ++k) {
             const Step& go = *accepted[k];
-            const bool ok = go.noMoveExpected ? bestmoves[k] == "(none)" : isLegal(go.root, bestmoves[k]);
+            const bool ok = go.noMoveExpected ? bestmoves[k] == "(none)" : isLegalMove(go.root, bestmoves[k]);
             if (!ok) return failure("best move " + bestmoves[k] + " does not answer '" + go.text + "'");
         }
     } else {
         for (const std::string& m : bestmoves) {
             bool ok = false;
             for (const Step& step : seq.steps)
-                if (step.kind == Kind::GO) ok = ok || (step.noMoveExpected ? m == "(none)" : isLegal(step.root, m));
+                if (step.kind == Kind::GO) ok = ok || (step.noMoveExpected ? m == "(none)" : isLegalMove(step.root, m));
             if (!ok) return failure("best move " + m + " answers no go of the session");
         }
     }

@@ -113,10 +113,7 @@ Board startPosition() {
 
 Board positionAfter(const std::string& fen, const std::vector<std::string>& moves) {
     Board b = fen.empty() ? startPosition() : boardFromFen(fen);
-    for (const std::string& m : moves) {
-        EXPECT_TRUE(isLegal(b, m)) << m;
-        play(b, m);
-    }
+    for (const std::string& m : moves) EXPECT_TRUE(playIfLegal(b, m)) << m;
     return b;
 }
 
@@ -152,12 +149,12 @@ int checkSearch(const std::vector<std::string>& lines, const Board& position, bo
     const bool rootHasMove = !legalMoves(position).empty();
     if (depth == 0 && rootHasMove && mayBeAbandoned) {
         if (best != "(none)") {
-            EXPECT_TRUE(isLegal(position, best)) << best;
+            EXPECT_TRUE(isLegalMove(position, best)) << best;
         }
     } else if (depth == 0 || !rootHasMove) {
         EXPECT_EQ(best, "(none)");
     } else {
-        EXPECT_TRUE(isLegal(position, best)) << best;
+        EXPECT_TRUE(isLegalMove(position, best)) << best;
         if (!lastPv.empty()) {
             EXPECT_EQ(best, lastPv.front());
         }
@@ -204,11 +201,10 @@ TEST(EngineBlackbox, UnknownAndSilentCommands) {
         {"UCI", {"Unknown command(UCI). "}},
         {"  uci", {"Unknown command( uci). "}},
         {"unknow", {"Unknown command(unknow). "}},
-        // A line ending CR LF is the same command; a carriage return elsewhere is not.
-        {"\r", {"Unknown command(). "}},
-        {"stop\r", {}},
+        {"\r", {"Unknown command(). "}},  // the CR of a CR LF line end is not read
         {"isready\r\r", {"Unknown command(isready\r). "}},
         {"is\rready", {"Unknown command(is\rready). "}},
+        {"stop\r", {}},
         {"hello   big  world", {"Unknown command(hello big world). "}},
         {"goo depth 3", {"Unknown command(goo depth 3). "}},
         {"none", {}},
@@ -350,7 +346,7 @@ TEST(EngineBlackbox, GoRightAfterBestmoveAlwaysSearches) {
     for (int i = 0; i < 200; ++i) {
         const std::vector<std::string> lines = s.search(i % 4 == 3 ? "go movetime 1" : "go depth 1");
         for (const std::string& l : lines) ASSERT_NE(l, "Search in progress...") << "search " << i;
-        ASSERT_TRUE(isLegal(start, lines.back().substr(9))) << lines.back();
+        ASSERT_TRUE(isLegalMove(start, lines.back().substr(9))) << lines.back();
     }
     EXPECT_EQ(s.sync(), std::vector<std::string>{});
 }
@@ -452,7 +448,6 @@ TEST(EngineBlackbox, PositionCommands) {
         {{"position  startpos   moves  e2e4    d7d5"}, "", {"e2e4", "d7d5"}},
         {{"position startpos moves e2e4 a7a6 e4e5 d7d5"}, "", {"e2e4", "a7a6", "e4e5", "d7d5"}},
         {{std::string("position fen ") + italian}, italian, {}},
-        {{std::string("position fen ") + italian + "\r"}, italian, {}},
         {{std::string("position fen ") + italian + " moves f1b5"}, italian, {"f1b5"}},
         {{std::string("position fen ") + italian + " moves f1b5 a7a6 b5a4 g8f6 e1g1"},
          italian,
@@ -687,6 +682,317 @@ TEST(EngineBlackbox, ResidentMemory) {
     std::printf("[ memory   ] peak RSS after Hash 1024: %ld kB, after go depth 8: %ld kB\n", afterResizeKb,
                 afterSearchKb);
     RecordProperty("hash1024PeakRssKb", std::to_string(afterSearchKb));
+}
+
+}  // namespace
+
+namespace {
+
+// The value after `word` in a line ("info nodes 123 ..." gives 123 for "nodes"), or -1.
+long long valueAfter(const std::string& line, const std::string& word) {
+    const std::vector<std::string> w = words(line);
+    for (size_t i = 0; i + 1 < w.size(); ++i)
+        if (w[i] == word) return std::atoll(w[i + 1].c_str());
+    return -1;
+}
+
+// The score text ("cp 12", "mate 2") of the last second info line.
+std::string lastScore(const std::vector<std::string>& lines) {
+    std::string score;
+    for (const std::string& l : lines)
+        if (isSecondInfoLine(l)) score = l.substr(l.find(" score ") + 7, l.find(" time") - l.find(" score ") - 7);
+    return score;
+}
+
+std::string illegalMoveLine(const std::string& token) {
+    return "info string illegal move " + token + ": the moves from it on are not played";
+}
+
+// A move list stops at its first token that is not a legal move, which the engine names
+// in one info string line; the moves before it stay played and the search goes on from
+// there.
+TEST(EngineBlackbox, MoveListsEndAtTheirFirstIllegalMove) {
+    const char* promotion = "k7/4P3/8/8/8/8/8/7K w - - 0 1";
+    const struct {
+        std::string command;
+        std::vector<std::string> reply;
+        std::string fen;
+        std::vector<std::string> played;
+    } cases[] = {
+        {"position startpos moves e1g1 e8c8 a1a8 h8h1", {illegalMoveLine("e1g1")}, "", {}},
+        {"position startpos moves e2e4 f7f6 d1h5 g7g5 h5e8", {illegalMoveLine("g7g5")}, "", {"e2e4", "f7f6", "d1h5"}},
+        {"position startpos moves e2e4 e7e5 xyz d2d4", {illegalMoveLine("xyz")}, "", {"e2e4", "e7e5"}},
+        {"position startpos moves e2e4 e7e5 e7e6", {illegalMoveLine("e7e6")}, "", {"e2e4", "e7e5"}},
+        {std::string("position fen ") + promotion + " moves e7e8Q", {}, promotion, {"e7e8q"}},
+        {std::string("position fen ") + promotion + " moves e7e8", {illegalMoveLine("e7e8")}, promotion, {}},
+        {"position startpos moves e2e4 e7e5   ", {}, "", {"e2e4", "e7e5"}},
+        {"position startpos moves ", {}, "", {}},
+        {std::string("position fen ") + promotion + " moves", {}, promotion, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        Session s;
+        s.send(c.command);
+        EXPECT_EQ(s.sync(), c.reply);
+        EXPECT_EQ(checkSearch(s.search("go depth 3"), positionAfter(c.fen, c.played)), 3);
+    }
+}
+
+// How far a node-limited search runs beyond its count: the count is tested with the
+// clock, every few hundred calls of the stop test.
+constexpr long long NODE_SLACK = 1024;
+
+// "go nodes N" stops once N nodes are counted: the iteration under way is dropped, so no
+// reported count is beyond N by more than the slack, except that depth 1 always
+// completes. Alone it is no depth-1 search; 0, a negative or a missing count is ignored.
+TEST(EngineBlackbox, GoNodes) {
+    const struct {
+        const char* go;
+        long long limit;  // 0: none
+        int minDepth, maxDepth;
+    } cases[] = {
+        {"go nodes 1", 1, 1, 1},
+        {"go nodes 3000", 3000, 2, 80},
+        {"go nodes 40000", 40000, 4, 80},
+        {"go nodes 250000", 250000, 5, 80},
+        {"go depth 3 nodes 100000000", 0, 3, 3},
+        {"go nodes 30000 depth 60", 30000, 2, 59},
+        {"go ponder nodes 30000", 30000, 2, 80},
+        {"go nodes 0", 0, 1, 1},
+        {"go nodes -5", 0, 1, 1},
+        {"go nodes", 0, 1, 1},
+    };
+    Session s;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.go);
+        s.send("position startpos moves e2e4");
+        const std::vector<std::string> lines = s.search(c.go, Ms(60000));
+        const int depth = checkSearch(lines, positionAfter("", {"e2e4"}));
+        EXPECT_GE(depth, c.minDepth);
+        EXPECT_LE(depth, c.maxDepth);
+        if (c.limit > 0 && depth > 1) {
+            for (const std::string& l : lines)
+                if (startsWith(l, "info nodes ")) {
+                    EXPECT_LE(valueAfter(l, "nodes"), c.limit + NODE_SLACK) << l;
+                }
+        }
+    }
+}
+
+// A node or mate limit combined with a clock or with "infinite": whichever limit comes
+// first ends the search, and an infinite one still answers only after "stop".
+TEST(EngineBlackbox, NodeAndMateLimitsCombine) {
+    Session s;
+    const Board start = startPosition();
+    auto t0 = Clock::now();
+    EXPECT_GE(checkSearch(s.search("go movetime 300 nodes 1000000000"), start), 1);
+    EXPECT_GE(msSince(t0), 300 - EARLY_MARGIN.count());
+    EXPECT_LE(msSince(t0), 300 + LATE_MARGIN.count());
+
+    for (const char* go : {"go infinite nodes 20000", "go nodes 20000 infinite", "go mate 1 infinite"}) {
+        SCOPED_TRACE(go);
+        const size_t from = s.mark();
+        s.send(go);
+        s.until("info depth 2 ");
+        for (const std::string& l : s.process().readFor(Ms(SANITIZED ? 3000 : 1000)))
+            EXPECT_FALSE(startsWith(l, "bestmove")) << l;
+        s.send("stop");
+        s.until("bestmove");
+        const std::vector<std::string> lines = s.searchSince(from);
+        const int depth = checkSearch(lines, start);
+        EXPECT_LT(depth, 20);  // the limit ended it long before "stop"
+    }
+}
+
+// "go mate N" deepens until a mate in N or fewer for the side to move shows, at most to
+// depth 2N + 1; being mated does not end it.
+TEST(EngineBlackbox, GoMate) {
+    const char* mateInTwo = "r5k1/5ppp/8/8/8/8/3R1PPP/3R2K1 w - - 0 1";
+    // A mate in two by a quiet king move, which this search sees only from depth 6.
+    const char* quietMateInTwo = "7k/8/5K2/8/8/8/8/6R1 w - - 0 1";
+    const char* matedInOne = "7k/8/6K1/8/8/8/8/R7 b - - 0 1";
+    const struct {
+        const char* fen;
+        const char* go;
+        const char* score;  // of the last iteration; empty: not a mate of the side to move
+        int depth;
+    } cases[] = {
+        {mateInTwo, "go mate 2", "mate 2", 4},
+        {mateInTwo, "go mate 5", "mate 2", 4},
+        {mateInTwo, "go mate 1", "", 3},
+        {mateInTwo, "go mate 2 depth 2", "", 2},
+        {matedInOne, "go mate 1", "mate -1", 3},
+        {mateInTwo, "go mate 0", "", 1},
+        {quietMateInTwo, "go mate 2", "", 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " / " + c.go);
+        Session s;  // a fresh table: what the table holds from an earlier search can show a mate sooner
+        s.send(std::string("position fen ") + c.fen);
+        const std::vector<std::string> lines = s.search(c.go, Ms(30000));
+        const Board root = boardFromFen(c.fen);
+        EXPECT_EQ(checkSearch(lines, root), c.depth);
+        const std::string score = lastScore(lines);
+        if (*c.score) {
+            EXPECT_EQ(score, c.score);
+        } else {
+            EXPECT_FALSE(startsWith(score, "mate ") && score[5] != '-') << score;
+        }
+        if (std::string(c.score) == "mate 2") {
+            // The printed line is the mate itself: three moves that end in checkmate.
+            std::string second;
+            for (const std::string& l : lines)
+                if (isSecondInfoLine(l)) second = l;
+            const std::vector<std::string> pv = pvOf(second);
+            ASSERT_EQ(pv.size(), 3u) << second;
+            Board b = root;
+            for (const std::string& m : pv) ASSERT_TRUE(playIfLegal(b, m)) << m;
+            EXPECT_TRUE(legalMoves(b).empty());
+            EXPECT_TRUE(b.isAttacked(b.sideToMove, KING));
+        }
+    }
+}
+
+// "go searchmoves" searches only the named root moves; tokens that are no legal move
+// are skipped, a list with none left searches every move; the limits after the list
+// apply as if they stood right after "go", and without one the depth is 5.
+TEST(EngineBlackbox, GoSearchmoves) {
+    const struct {
+        const char* go;
+        std::vector<std::string> allowed;  // empty: every move
+        int minDepth, maxDepth;
+    } cases[] = {
+        {"go searchmoves a2a3", {"a2a3"}, 5, 5},
+        {"go searchmoves a2a3 h2h4 depth 3", {"a2a3", "h2h4"}, 3, 3},
+        {"go depth 2 searchmoves b1a3", {"b1a3"}, 2, 2},
+        {"go searchmoves e2e5 a2a3 zz9 e1e2", {"a2a3"}, 5, 5},
+        {"go searchmoves e2e5 e7e5", {}, 5, 5},
+        {"go searchmoves", {}, 5, 5},
+        {"go searchmoves g1h3 movetime 100", {"g1h3"}, 1, 80},
+        {"go searchmoves b1a3 nodes 20000", {"b1a3"}, 2, 80},
+        {"go searchmoves f2f3 mate 1", {"f2f3"}, 3, 3},
+    };
+    Session s;
+    const Board start = startPosition();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.go);
+        s.send("position startpos");
+        const std::vector<std::string> lines = s.search(c.go, Ms(30000));
+        const int depth = checkSearch(lines, start);
+        EXPECT_GE(depth, c.minDepth);
+        EXPECT_LE(depth, c.maxDepth);
+        if (c.allowed.empty()) continue;
+        const auto allowed = [&](const std::string& m) {
+            return std::find(c.allowed.begin(), c.allowed.end(), m) != c.allowed.end();
+        };
+        EXPECT_TRUE(allowed(lines.back().substr(9))) << lines.back();
+        for (const std::string& l : lines)
+            if (isSecondInfoLine(l)) {
+                EXPECT_TRUE(!pvOf(l).empty() && allowed(pvOf(l).front())) << l;
+            }
+    }
+    // An infinite search over a restricted root waits for "stop" like any other.
+    const size_t from = s.mark();
+    s.send("go searchmoves d2d4 infinite");
+    s.until("info depth 3 ");
+    s.send("stop");
+    s.until("bestmove");
+    EXPECT_EQ(s.searchSince(from).back(), "bestmove d2d4");
+}
+
+}  // namespace
+
+namespace {
+
+// A position as the repetition rule compares it: pieces, side to move, castling rights
+// and the en-passant captures the side to move has.
+std::string rulePosition(const Board& b) {
+    std::string s(reinterpret_cast<const char*>(b.squares), 64);
+    s += char('0' + b.sideToMove);
+    s += char('0' + b.castleRights[WHITE] * 4 + b.castleRights[BLACK]);
+    for (const std::string& m : legalMoveTexts(b)) {
+        const int from = (m[0] - 'a') + 8 * (m[1] - '1'), to = (m[2] - 'a') + 8 * (m[3] - '1');
+        if (pieceTypeOf[b.squares[from]] == PAWN && m[0] != m[2] && b.squares[to] == NO_PIECE) s += m;
+    }
+    return s;
+}
+
+// Why a printed line runs too long, or empty: more moves than its mate score allows, or
+// a move after the one that drew by threefold repetition or the fifty-move rule, judged
+// over the game `before` the root (its positions, the root's included).
+std::string overlong(std::vector<std::string> game, Board b, const std::string& infoLine) {
+    const std::vector<std::string> w = words(infoLine.substr(infoLine.find(" score ")));
+    const std::vector<std::string> pv = pvOf(infoLine);
+    if (w[1] == "mate") {
+        const int k = std::atoi(w[2].c_str());
+        if (int(pv.size()) > (k > 0 ? 2 * k - 1 : -2 * k)) return "longer than its mate";
+    }
+    for (size_t i = 0; i < pv.size(); ++i) {
+        if (!playIfLegal(b, pv[i])) return "an illegal move " + pv[i];
+        game.push_back(rulePosition(b));
+        const bool drawn = b.halfMoveClock >= 100 || std::count(game.begin(), game.end(), game.back()) >= 3;
+        if (drawn && i + 1 < pv.size()) return "goes on after the draw at " + pv[i];
+    }
+    return "";
+}
+
+// The end of a game the engine played against itself at depth 5 in one session: the
+// table that the searches before leave behind makes the last one show "mate -2" with a
+// line of six moves.
+const char* const LATE_ENDGAME =
+        "d2d4 d7d5 c2c4 b8c6 b1c3 e7e6 c4d5 e6d5 g1f3 g8f6 f3e5 c8d7 e5d7 d8d7 c1g5 f8e7 e2e3 "
+        "h7h6 g5f6 e7f6 f1e2 c6e7 d1b3 e8c8 e1g1 c8b8 c3a4 d7d6 a4c5 b7b6 e2a6 d8e8 c5b7 d6e6 "
+        "b7c5 e6d6 a1c1 c7c6 c5d3 b8c7 f2f4 c7d8 d3e5 h8f8 g1f2 f6e5 f4e5 d6g6 b3a3 g6f5 f2e1 "
+        "f5d7 a6d3 f7f5 e5f6 f8f6 f1f6 g7f6 e1d2 f6f5 g2g3 a7a5 a3b3 d7c7 d3e2 e8g8 e2d3 d8d7 "
+        "c1f1 g8g5 f1c1 g5h5 c1h1 h5g5 h1c1 g5h5 c1h1 h5g5 h1f1 c6c5 d4c5 b6c5 b3b5 d7d8 b2b3 "
+        "g5h5 f1h1 h5h3 d3e2 e7c8 e2f3 f5f4 e3f4 d5d4 b5e2 c7f7 e2e5 f7g6 e5c5 g6e6 c5f8 d8d7 "
+        "f8g7 d7d8 g7h8 d8d7 h8g7 d7d8 g7h8 d8c7 h8d4 c7b8 f3g2 h3h5 g2f3 h5b5 h1e1 e6d6 d4d6 "
+        "c8d6 e1e6 d6f5 d2d3 b5c5 g3g4 f5h4 f3e4 h6h5 e6h6 b8c8 f4f5 c5c1 h6h5 c1d1 d3e3 d1e1 "
+        "e3d4 e1d1 d4c5 d1c1 c5b6 c1a1 a2a4 a1a3 b6a5 a3b3 h5h4 c8d7 h4h8 d7d6 h2h4 d6e5 h8e8 "
+        "e5d4 f5f6 b3c3 f6f7 c3c5 a5b6 c5c3 f7f8q c3b3 b6c6 b3c3 c6d6 d4c4 e8b8 c3h3 e4d5 c4d3 "
+        "b8b3 d3d2 f8f2 ";
+
+// Every printed line of a played game stops at the length of its mate and at a draw by
+// the rules, judged over the whole game: the searches run in one session, so that each
+// starts from the table the one before left.
+TEST(EngineBlackbox, PrintedLinesEndWithTheGame) {
+    const std::vector<std::string> moves = words(LATE_ENDGAME);
+    const struct {
+        const char* what;
+        std::string fen;  // empty: the start position
+        std::vector<std::string> game;
+        size_t searches;  // the last ones of the game, one after another
+    } cases[] = {
+        {"a late endgame", "", moves, 4},
+        // The position after g1f3 g8f6 has stood twice: g8f6 brings it a third time.
+        {"knights back home twice", "", words("g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8 g1f3"), 3},
+        // The FEN's position stands a third time after d8e8, which the search's own key
+        // history does not count.
+        {"a queen and a knight against a king", "4k3/8/8/8/8/8/8/QN2K3 w - - 88 80",
+         words("b1c3 e8d8 c3b1 d8e8 b1c3 e8d8 c3b1 d8e8"), 8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session s;
+        for (size_t n = c.game.size() - c.searches + 1; n <= c.game.size(); ++n) {
+            std::string command = c.fen.empty() ? "position startpos" : "position fen " + c.fen;
+            Board b = c.fen.empty() ? startPosition() : boardFromFen(c.fen);
+            std::vector<std::string> positions{rulePosition(b)};
+            if (n > 0) command += " moves";
+            for (size_t i = 0; i < n; ++i) {
+                command += " " + c.game[i];
+                ASSERT_TRUE(playIfLegal(b, c.game[i])) << c.game[i];
+                positions.push_back(rulePosition(b));
+            }
+            s.send(command);
+            const std::vector<std::string> lines = s.search("go depth 5", Ms(30000));
+            checkSearch(lines, b);
+            for (const std::string& l : lines)
+                if (isSecondInfoLine(l)) {
+                    EXPECT_EQ(overlong(positions, b, l), "") << "after " << n << " moves: " << l;
+                }
+        }
+    }
 }
 
 }  // namespace

@@ -54,45 +54,11 @@ inline std::vector<std::string> words(const std::string& s) {
     return out;
 }
 
-// The legal moves of the side to move, in coordinate notation.
-inline std::vector<std::string> legalMoves(const Board& position) {
-    Board b = position;
-    MoveIterator it = generateAll(b);
-    std::vector<std::string> legal;
-    const Color mover = b.sideToMove;
-    for (int i = 0; i < it.count(); ++i) {
-        MoveBackup backup;
-        b.doMove(it[i], backup);
-        if (!b.isAttacked(mover, KING)) legal.push_back(it[i].toString());
-        b.undoMove(backup);
-    }
-    return legal;
-}
-
-inline bool isLegal(const Board& position, const std::string& move) {
-    for (const std::string& m : legalMoves(position))
-        if (m == move) return true;
-    return false;
-}
-
-// Plays `move` (legal in `b`) on `b`.
-inline void play(Board& b, const std::string& move) {
-    MoveIterator it = generateAll(b);
-    for (int i = 0; i < it.count(); ++i)
-        if (it[i].toString() == move) {
-            MoveBackup backup;
-            b.doMove(it[i], backup);
-            return;
-        }
-}
-
 // Whether every move of `line` is legal in the position the moves before it lead to.
 inline bool isLegalLine(const Board& position, const std::vector<std::string>& line) {
     Board b = position;
-    for (const std::string& m : line) {
-        if (!isLegal(b, m)) return false;
-        play(b, m);
-    }
+    for (const std::string& m : line)
+        if (!playIfLegal(b, m)) return false;
     return true;
 }
 

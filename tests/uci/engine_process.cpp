@@ -17,9 +17,6 @@ extern char** environ;
 
 namespace {
 
-// How long a write may wait for the child to read.
-constexpr auto SEND_TIMEOUT = std::chrono::seconds(5);
-
 void closeFd(int& fd) {
     if (fd >= 0) ::close(fd);
     fd = -1;
@@ -98,9 +95,9 @@ EngineProcess::~EngineProcess() {
     closeFd(err_);
 }
 
-bool EngineProcess::sendRaw(const std::string& bytes) {
+bool EngineProcess::sendRaw(const std::string& bytes, Ms timeout) {
     if (in_ < 0) return false;
-    const auto deadline = Clock::now() + SEND_TIMEOUT;
+    const auto deadline = Clock::now() + timeout;
     size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(in_, bytes.data() + done, bytes.size() - done);

@@ -29,8 +29,8 @@ public:
 
     // Writes `text` and a newline; false when the child no longer reads.
     bool send(const std::string& text) { return sendRaw(text + "\n"); }
-    // Writes the bytes as they are.
-    bool sendRaw(const std::string& bytes);
+    // Writes the bytes as they are, waiting at most `timeout` for the child to read them.
+    bool sendRaw(const std::string& bytes, Ms timeout = Ms(5000));
     // Closes the child's standard input: the end of input.
     void closeInput();
 

@@ -97,13 +97,6 @@ TEST(StringUtil, SmallHelpers) {
     EXPECT_EQ(StringUtil::toString(0), "0");
     EXPECT_EQ(StringUtil::toString(INT_MAX), "2147483647");
     EXPECT_EQ(StringUtil::toString(INT_MIN), "-2147483648");
-
-    EXPECT_EQ(StringUtil::charToInt('0'), 0);
-    EXPECT_EQ(StringUtil::charToInt('9'), 9);
-    EXPECT_EQ(StringUtil::charToInt('a'), 49);
-    EXPECT_EQ(StringUtil::charToInt(' '), -16);
-    EXPECT_EQ(StringUtil::charToInt('\xff'), -49);  // taken as a signed 8-bit value
-    EXPECT_EQ(StringUtil::charToInt('\x80'), -176);
 }
 
 }  // namespace

@@ -5,7 +5,8 @@ import { Chess } from 'chess.js';
 import { readFileSync, readdirSync } from 'node:fs';
 import { monitorEventLoopDelay } from 'node:perf_hooks';
 import { Engine, EngineExit, Timeout, nowMs } from './engine.js';
-import { parseInfo, checkInfoMoves, playUci, MoveChecker, STRICT_TOKENS, UCI_TOKENS } from './info.js';
+import { parseInfo, checkInfoMoves, playUci, positionKey, MoveChecker, STRICT_TOKENS, UCI_TOKENS } from './info.js';
+import { Clock, goCommand } from './clock.js';
 
 // Kinds of fault, in the order the summary shows them.
 export const FAULT_KINDS = Object.freeze({
@@ -17,10 +18,20 @@ export const FAULT_KINDS = Object.freeze({
   readyok: 'slow readyok',
   exit: 'bad exits after quit',
   protocol: 'other protocol errors',
+  // The printed lines (pv) of a search, played from the searched position
+  // over the game's history, as tournament managers check them.
+  pvillegal: 'lines with an illegal move',
+  pvmated: 'lines past a checkmate or stalemate',
+  pvrepetition: 'lines past a threefold repetition',
+  pvfifty: 'lines past a fifty-move draw',
+  pvmatelength: 'mate lines longer than the mate',
 });
 
+// The kinds above that judge printed lines, shown on a line of their own.
+export const LINE_KINDS = Object.freeze(Object.keys(FAULT_KINDS).filter((k) => k.startsWith('pv')));
+
 // Fault details kept per game and kind; the counts stay exact beyond it.
-const DETAIL_LIMIT = 25;
+export const DETAIL_LIMIT = 25;
 
 const PIECE_VALUE = { p: 1, n: 3, b: 3, r: 5, q: 9, k: 0 };
 
@@ -114,6 +125,9 @@ export async function playGame(ctx) {
   const startedAt = new Date();
   const chess = opening.fen ? new Chess(opening.fen) : new Chess();
   const uciMoves = [];
+  // How often each position of the game has stood on the board, the
+  // current one included: the history a printed line's repetitions count on.
+  const history = new Map([[positionKey(chess), 1]]);
   const faults = []; // { player, kind, text, ply, checked }
   const counts = {}; // `${checked}:${kind}` -> n
 
@@ -124,7 +138,7 @@ export async function playGame(ctx) {
       label, color, conf, engine,
       checked: conf.checked,
       tokens: conf.info === 'uci' ? UCI_TOKENS : STRICT_TOKENS,
-      clock: cfg.tc.baseMs,
+      clock: new Clock(cfg.tc),
       search: null,
       moveCount: 0,
       probeAt: new Set(),
@@ -142,7 +156,10 @@ export async function playGame(ctx) {
   const gameLoop = monitorEventLoopDelay({ resolution: LOOP_RESOLUTION });
   loop.enable();
   gameLoop.enable();
-  const timing = { searches: 0, lagMax: 0, lagged: 0, waitMax: 0, minMarginA: Infinity };
+  const timing = { searches: 0, lagMax: 0, lagged: 0, waitMax: 0 };
+  // Per player, the least time its clock had left when one of its replies
+  // arrived (before the increment), and the ply of that reply.
+  const lowest = { A: null, B: null };
   const fault = (p, kind, text, ply = uciMoves.length) => {
     const key = `${p.checked}:${kind}`;
     counts[key] = (counts[key] || 0) + 1;
@@ -182,9 +199,13 @@ export async function playGame(ctx) {
     if (p.checked) {
       if (errors.length) fault(p, 'info', `"${line}": ${errors.join('; ')}`, ply);
       else if (s && (fields.pv?.length || fields.refutation?.length || fields.currmove)) {
-        s.checker ??= new MoveChecker(s.fen, Chess);
-        const bad = checkInfoMoves(fields, s.fen, Chess, s.checker);
-        if (bad.length) fault(p, 'info', `"${line}": ${bad.join('; ')}`, ply);
+        s.checker ??= new MoveChecker(s.fen, Chess, new Map(history));
+        // One fault per kind and line, its problems joined.
+        const byKind = new Map();
+        for (const { kind, text } of checkInfoMoves(fields, s.fen, Chess, s.checker)) {
+          byKind.set(kind, [...(byKind.get(kind) ?? []), text]);
+        }
+        for (const [kind, texts] of byKind) fault(p, kind, `"${line}": ${texts.join('; ')}`, ply);
       }
     }
     if (s && fields.score) s.last = { score: fields.score, depth: fields.depth ?? s.last?.depth };
@@ -280,21 +301,20 @@ export async function playGame(ctx) {
       e.send(positionCommand(opening.fen, uciMoves));
       await ready(mover, 'before go');
 
-      const inc = cfg.tc.incMs;
-      const clk = (ms) => Math.max(0, Math.floor(ms));
       const s = { fen: chess.fen(), ply: uciMoves.length, pending: [], checker: null, last: null };
       mover.search = s;
-      const budget = mover.clock;
+      const budget = mover.clock.ms;
+      const movesToGo = mover.clock.movesToGo();
       const schedBefore = schedStat(e.proc.pid);
       loop.reset();
       const start = nowMs();
-      e.send(`go wtime ${clk(white.clock)} btime ${clk(black.clock)} winc ${inc} binc ${inc}`);
+      e.send(goCommand(white.clock, black.clock, mover.clock));
 
       let probeTimer = null;
       if (mover.checked) {
         if (mover.probeAt.has(mover.moveCount)) mover.probeDue++;
         if (mover.probeDue > 0) {
-          const typical = Math.min(budget / 30 + inc, 1000);
+          const typical = Math.min(budget / (movesToGo ?? 30) + cfg.tc.incMs, 1000);
           probeTimer = setTimeout(() => {
             if (mover.search !== s) return;
             mover.probeDue--;
@@ -340,7 +360,6 @@ export async function playGame(ctx) {
         if (lag > 5) timing.lagged++;
         if (sched) timing.waitMax = Math.max(timing.waitMax, sched.wait);
       }
-      if (mover.label === 'A') timing.minMarginA = Math.min(timing.minMarginA, budget - elapsed);
       try {
         await ready(mover, 'after bestmove');
       } finally {
@@ -351,8 +370,12 @@ export async function playGame(ctx) {
       const toks = bm.line.trim().split(/\s+/);
       const fenBefore = chess.fen();
       const legal = toks[1] !== undefined && playUci(chess, toks[1]);
-      const late = elapsed > budget + cfg.marginMs;
-      if (late) fault(mover, 'forfeit', `bestmove after ${elapsed.toFixed(1)} ms with ${budget.toFixed(1)} ms on the clock (${context})`);
+      const { left, late } = mover.clock.spend(elapsed, cfg.marginMs);
+      if (lowest[mover.label] === null || left < lowest[mover.label].ms) lowest[mover.label] = { ms: left, ply: s.ply };
+      if (late) {
+        fault(mover, 'forfeit', `bestmove after ${elapsed.toFixed(1)} ms with ${budget.toFixed(1)} ms on the clock` +
+          `${movesToGo === null ? '' : ` and movestogo ${movesToGo}`} (${context})`);
+      }
       if (!legal) fault(mover, 'illegal', `"${bm.line}" in ${fenBefore}`);
       if (late) {
         if (legal) chess.undo();
@@ -372,7 +395,8 @@ export async function playGame(ctx) {
           if (toks.length > 4) fault(mover, 'protocol', `extra text in "${bm.line}"`);
         } else if (toks.length > 2) fault(mover, 'protocol', `extra text in "${bm.line}"`);
       }
-      mover.clock = mover.clock - elapsed + inc;
+      const key = positionKey(chess);
+      history.set(key, (history.get(key) ?? 0) + 1);
       const sc = scoreText(s.last);
       chess.setComment(`${sc ? `${sc}/${s.last.depth ?? '?'} ` : ''}${(elapsed / 1000).toFixed(3)}s`);
 
@@ -435,7 +459,7 @@ export async function playGame(ctx) {
     counts,
     timing: {
       ...timing,
-      minMarginA: Number.isFinite(timing.minMarginA) ? timing.minMarginA : null,
+      lowest,
       loopMax: Math.max(0, gameLoop.max / 1e6 - LOOP_RESOLUTION),
       loopP99: Math.max(0, gameLoop.percentile(99) / 1e6 - LOOP_RESOLUTION),
     },

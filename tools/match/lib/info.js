@@ -1,7 +1,8 @@
 // Parsing and checking of UCI "info" lines.
 //
 // parseInfo() looks at the text only; checkInfoMoves() then plays the pv and
-// currmove of a parsed line on the position the engine was searching.
+// currmove of a parsed line on the position the engine was searching, over
+// the game that led to it.
 
 // What the engine under test may print after "info".
 export const STRICT_TOKENS = Object.freeze([
@@ -179,19 +180,47 @@ export function fastUndo(board) {
   board._undoMove();
 }
 
+// What makes two positions the same for the repetition rule: pieces, side
+// to move, castling rights and an en-passant capture. chess.js keeps that as
+// a Zobrist key (its en-passant part only when a pawn stands ready to
+// capture), the key its own threefold test counts, so the harness ends games
+// and judges lines alike; a board without one is keyed by its FEN.
+export function positionKey(board) {
+  return board._hash ?? board.fen().split(' ').slice(0, 4).join(' ');
+}
+
+// How the game is drawn once a move has been made on `board`: 'repetition'
+// when the position stands for the third time (`count` times in all),
+// 'fifty' after a hundred plies without a capture or pawn move, unless that
+// last move mates; otherwise null.
+function drawAfter(board, count) {
+  if (count >= 3) return 'repetition';
+  if (board.isDrawByFiftyMoves() && !board.isCheckmate()) return 'fifty';
+  return null;
+}
+
 // Checks the moves of a search's info lines on one chess.js board kept at
 // the end of the last line checked: a new line undoes back to the moves it
 // shares with that one and plays only the rest, so successive lines of a
 // search (which mostly share their first moves) cost a few moves each and
 // no board is built from a FEN after the first.
+//
+// `history` maps positionKey() to how often each position of the game stood
+// on the board before the search, the searched one included: a line's
+// repetitions count those too, as the game's would.
 export class MoveChecker {
-  constructor(fen, ChessClass) {
+  constructor(fen, ChessClass, history = new Map()) {
     this.root = fen ? new ChessClass(fen) : new ChessClass();
     this.board = fen ? new ChessClass(fen) : new ChessClass();
     const fast = hasFastPath(this.board);
     this.playMove = fast ? fastPlay : playUci;
     this.undoMove = fast ? fastUndo : (b) => b.undo();
+    if (!history.has(positionKey(this.board))) history.set(positionKey(this.board), 1);
+    this.history = history;
     this.line = []; // the moves played on this.board, all legal
+    this.keys = []; // positionKey() after each of them
+    this.draws = []; // drawAfter() of each of them
+    this.seen = new Map(); // positionKey() -> occurrences along this.line
   }
 
   // Returns the index of the first illegal move of `moves`, or -1.
@@ -201,12 +230,26 @@ export class MoveChecker {
     while (this.line.length > c) {
       this.undoMove(this.board);
       this.line.pop();
+      this.draws.pop();
+      const key = this.keys.pop();
+      this.seen.set(key, this.seen.get(key) - 1);
     }
     for (let k = c; k < moves.length; k++) {
       if (!this.playMove(this.board, moves[k])) return k;
+      const key = positionKey(this.board);
+      const seen = (this.seen.get(key) ?? 0) + 1;
+      this.seen.set(key, seen);
       this.line.push(moves[k]);
+      this.keys.push(key);
+      this.draws.push(drawAfter(this.board, seen + (this.history.get(key) ?? 0)));
     }
     return -1;
+  }
+
+  // Whether the game is over on the board where the line stands now, by
+  // checkmate or stalemate (no legal move).
+  isGameOver() {
+    return this.board.isCheckmate() || this.board.isStalemate();
   }
 
   isLegal(move) {
@@ -216,20 +259,50 @@ export class MoveChecker {
   }
 }
 
+// The most moves a line shown with "score mate k" can take: a mate in k
+// moves is 2k - 1 plies; being mated in k, 2k.
+export function mateLineLimit(k) {
+  return k > 0 ? 2 * k - 1 : -2 * k;
+}
+
 // Plays the pv (and the refutation, and checks currmove) of parsed fields
-// from the position `fen`. Returns a list of problems, empty when every move
-// is legal where it is played. Pass one MoveChecker per search as `checker`
-// so that its lines share the work.
+// from the position `fen`. Returns the problems as { kind, text }, none when
+// the line is sound. Kinds: 'info' for currmove and refutation moves that are
+// not legal; for the pv, 'pvillegal' (a move that is not legal), 'pvmated'
+// (a move after checkmate or stalemate), 'pvrepetition' and 'pvfifty' (moves
+// after the game is drawn by threefold repetition or the fifty-move rule),
+// 'pvmatelength' (more moves than the exact mate score it is shown with
+// takes). Pass one MoveChecker per search as `checker` so that its lines
+// share the work, and give it the game's history.
 export function checkInfoMoves(fields, fen, ChessClass, checker = new MoveChecker(fen, ChessClass)) {
-  const errors = [];
+  const problems = [];
+  const add = (kind, text) => problems.push({ kind, text });
   if (fields.currmove !== undefined && !checker.isLegal(fields.currmove)) {
-    errors.push(`currmove ${fields.currmove} is not legal`);
+    add('info', `currmove ${fields.currmove} is not legal`);
   }
-  for (const key of ['pv', 'refutation']) {
-    const moves = fields[key];
-    if (!moves || moves.length === 0) continue;
-    const k = checker.play(moves);
-    if (k >= 0) errors.push(`${key} move ${k + 1} (${moves[k]}) is not legal`);
+  const refutation = fields.refutation ?? [];
+  if (refutation.length) {
+    const k = checker.play(refutation);
+    if (k >= 0) add('info', `refutation move ${k + 1} (${refutation[k]}) is not legal`);
   }
-  return errors;
+  const pv = fields.pv ?? [];
+  if (pv.length) {
+    const k = checker.play(pv);
+    if (k >= 0) {
+      if (checker.isGameOver()) add('pvmated', `pv move ${k + 1} (${pv[k]}) comes after the game ended by ${checker.board.isCheckmate() ? 'checkmate' : 'stalemate'}`);
+      else add('pvillegal', `pv move ${k + 1} (${pv[k]}) is not legal`);
+    }
+    // A draw after the last move played ends the line there; anything after
+    // it, even a move that is not legal, runs past the end of the game.
+    const d = checker.draws.findIndex((why) => why !== null);
+    if (d >= 0 && d < pv.length - 1) {
+      add(checker.draws[d] === 'repetition' ? 'pvrepetition' : 'pvfifty',
+        `pv goes on after move ${d + 1} (${pv[d]}) draws by ${checker.draws[d] === 'repetition' ? 'threefold repetition' : 'the fifty-move rule'}`);
+    }
+  }
+  const score = fields.score;
+  if (score?.kind === 'mate' && !score.bound && pv.length > mateLineLimit(score.value)) {
+    add('pvmatelength', `pv of ${pv.length} moves with score mate ${score.value} (at most ${mateLineLimit(score.value)})`);
+  }
+  return problems;
 }

@@ -5,7 +5,8 @@ import { parseArgs } from 'node:util';
 import { accessSync, constants, mkdirSync, readFileSync, writeFileSync, appendFileSync } from 'node:fs';
 import { dirname, join, resolve, delimiter } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { playGame, dialogueText, FAULT_KINDS } from './game.js';
+import { playGame, dialogueText, FAULT_KINDS, LINE_KINDS, DETAIL_LIMIT } from './game.js';
+import { parseTc } from './clock.js';
 import { parseOpenings } from './openings.js';
 import { eloStats, formatElo } from './elo.js';
 import { liveEngines, nowMs } from './engine.js';
@@ -21,7 +22,9 @@ const REPO = resolve(HERE, '..', '..');
 const USAGE = `usage: node tools/match/match.js [options]
 
   --games N            games to play (default 8); each opening twice, colours swapped
-  --tc B+I             clock in seconds plus increment per move (default 2+0.05)
+  --tc TC              B+I: clock of B seconds plus I per move (default 2+0.05);
+                       B or B+0 is sudden death; M/B or M/B+I gives B seconds
+                       for every M moves (40/20, 40/20+0.1), with movestogo
   --concurrency N      games at a time, each with its own engine processes (default 2)
   --engine PATH        engine under test, A (default ./tessaryn at the repo root)
   --opponent X         stockfish | self | PATH (default stockfish)
@@ -51,15 +54,6 @@ const USAGE = `usage: node tools/match/match.js [options]
                        thread each (to debug the harness; the games' clocks
                        then share one event loop)
   --help`;
-
-export function parseTc(text) {
-  const m = /^(\d+(?:\.\d+)?)(?:\+(\d+(?:\.\d+)?))?$/.exec(text);
-  if (!m) throw new Error(`bad --tc "${text}", expected seconds+increment like 2+0.05`);
-  const baseMs = Math.round(Number(m[1]) * 1000);
-  const incMs = Math.round(Number(m[2] ?? 0) * 1000);
-  if (baseMs <= 0) throw new Error('--tc needs a positive clock');
-  return { baseMs, incMs, text: m[2] ? `${m[1]}+${m[2]}` : m[1] };
-}
 
 function parseOption(text) {
   const k = text.indexOf('=');
@@ -199,32 +193,57 @@ function moveNumber(opening) {
   return Number.isInteger(n) && n > 0 ? n : 1;
 }
 
+// A game's fault counts by kind, of the checked engines or of the opponent
+// (the game record counts them under "checked:kind").
+function kindCounts(counts, checked) {
+  return Object.fromEntries(Object.keys(FAULT_KINDS).filter((k) => counts[`${checked}:${k}`]).map((k) => [k, counts[`${checked}:${k}`]]));
+}
+
+// The same as "name n, name n"; null when there are none.
+function countsText(counts, checked) {
+  const parts = Object.entries(kindCounts(counts, checked)).map(([k, n]) => `${FAULT_KINDS[k]} ${n}`);
+  return parts.length ? parts.join(', ') : null;
+}
+
+// A lowest clock: { ms, ply } of a game, with `game` over a match.
+function lowestText(low) {
+  return low === null ? 'n/a' : `${low.ms.toFixed(1)} ms at ply ${low.ply}${low.game ? ` of game ${low.game}` : ''}`;
+}
+
 function failureReport(g, cfg) {
+  const low = g.timing.lowest;
   const lines = [
     `Game ${g.index + 1}: ${g.result} (${g.reason}), A played ${g.aIsWhite ? 'white' : 'black'}`,
     `Opening: ${g.opening.fen ? `${g.opening.name || '-'}, ${g.opening.fen}` : 'start position'}`,
-    '',
-    'Faults:',
-    ...g.faults.map((f) => `  ${f.checked ? 'VIOLATION' : 'opponent problem'} ${f.player} ply ${f.ply} [${f.kind}] ${f.text}`),
+    `Lowest clock after a move (before the increment): A ${lowestText(low.A)}; B ${lowestText(low.B)}`,
   ];
+  const mine = countsText(g.counts, true);
+  const theirs = countsText(g.counts, false);
+  if (mine) lines.push(`Counts: ${mine}`);
+  if (theirs) lines.push(`Opponent problems: ${theirs}`);
+  lines.push('', 'Faults:',
+    ...g.faults.map((f) => `  ${f.checked ? 'VIOLATION' : 'opponent problem'} ${f.player} ply ${f.ply} [${f.kind}] ${f.text}`));
   const total = Object.values(g.counts).reduce((a, b) => a + b, 0);
-  if (total > g.faults.length) lines.push(`  (${total - g.faults.length} more not listed; counts: ${JSON.stringify(g.counts)})`);
+  if (total > g.faults.length) lines.push(`  (${total - g.faults.length} more not listed: details are kept for the first ${DETAIL_LIMIT} of each kind)`);
   lines.push('', g.pgn, '', `Dialogue (ms since game start; > to engine, < from engine, ! stderr, # harness):`);
   for (const d of g.dialogues) lines.push('', dialogueText(d));
   lines.push('');
   return lines.join('\n');
 }
 
-// The harness's own delays and the machine's, over the games' timing records.
+// The harness's own delays and the machine's, over the games' timing
+// records, and each player's lowest clock after a reply, with its game.
 function timingSummary(results) {
-  const t = { searches: 0, lagged: 0, lagMax: 0, waitMax: 0, loopMax: 0, loopP99: 0, minMarginA: null };
+  const t = { searches: 0, lagged: 0, lagMax: 0, waitMax: 0, loopMax: 0, loopP99: 0, lowest: { A: null, B: null } };
   for (const g of results) {
     const x = g.timing;
     if (!x) continue;
     t.searches += x.searches;
     t.lagged += x.lagged;
     for (const k of ['lagMax', 'waitMax', 'loopMax', 'loopP99']) t[k] = Math.max(t[k], x[k]);
-    if (x.minMarginA !== null) t.minMarginA = t.minMarginA === null ? x.minMarginA : Math.min(t.minMarginA, x.minMarginA);
+    for (const [label, low] of Object.entries(x.lowest)) {
+      if (low && (t.lowest[label] === null || low.ms < t.lowest[label].ms)) t.lowest[label] = { ...low, game: g.index + 1 };
+    }
   }
   return t;
 }
@@ -256,14 +275,15 @@ export function summarize(results, cfg, wallSeconds) {
     `Game length in plies: ${lengthStats(results.map((g) => g.plies))}`,
     `Games from openings at move 40 or later: ${results.filter((g) => moveNumber(g.opening) >= 40).length}, ` +
       `reaching move 100: ${results.filter((g) => moveNumber(g.opening) + g.plies / 2 >= 100).length}`,
-    `Checks on A${cfg.players.B.checked ? ' and B' : ''}: ${Object.entries(FAULT_KINDS).map(([k, t]) => `${t} ${checked[k]}`).join(', ')}`,
+    `Checks on A${cfg.players.B.checked ? ' and B' : ''}: ${Object.entries(FAULT_KINDS).filter(([k]) => !LINE_KINDS.includes(k)).map(([k, t]) => `${t} ${checked[k]}`).join(', ')}`,
+    `Printed lines of A${cfg.players.B.checked ? ' and B' : ''}: ${LINE_KINDS.map((k) => `${FAULT_KINDS[k]} ${checked[k]}`).join(', ')}`,
   ];
   const t = timingSummary(results);
   text.push(`Harness: loop delay during ${cfg.players.B.checked ? 'A\'s and B\'s' : 'A\'s'} searches ${t.lagMax.toFixed(1)} ms at most, over 5 ms in ${t.lagged} of ${t.searches}` +
     ` searches; games' loop delay p99 ${t.loopP99.toFixed(1)} ms (worst game), max ${t.loopMax.toFixed(1)} ms` +
     (cfg.mainLoop ? `; main thread max ${cfg.mainLoop.max.toFixed(1)} ms` : ''));
-  text.push(`Machine: longest wait for a CPU by a checked engine in one search ${t.waitMax.toFixed(1)} ms; ` +
-    `A's least time left on its clock after a move ${t.minMarginA === null ? 'n/a' : `${t.minMarginA.toFixed(1)} ms`}`);
+  text.push(`Machine: longest wait for a CPU by a checked engine in one search ${t.waitMax.toFixed(1)} ms`);
+  text.push(`Lowest clock after a move (before the increment): A ${lowestText(t.lowest.A)}; B ${lowestText(t.lowest.B)}`);
   const oppTotal = Object.values(opponent).reduce((a, b) => a + b, 0);
   if (oppTotal) {
     text.push(`Opponent problems (not checked): ${Object.entries(FAULT_KINDS).filter(([k]) => opponent[k]).map(([k, t]) => `${t} ${opponent[k]}`).join(', ')}`);
@@ -329,7 +349,8 @@ export async function runMatch(cfg, log = (s) => console.log(s)) {
   writeFileSync(join(cfg.out, 'summary.txt'), summary.text + '\n');
   writeFileSync(join(cfg.out, 'summary.json'), JSON.stringify({
     ...summary.json,
-    games: results.map((g) => ({ index: g.index + 1, opening: g.opening.name, startMove: moveNumber(g.opening), aWhite: g.aIsWhite, result: g.result, reason: g.reason, plies: g.plies, faults: g.faults })),
+    games: results.map((g) => ({ index: g.index + 1, opening: g.opening.name, startMove: moveNumber(g.opening), aWhite: g.aIsWhite, result: g.result, reason: g.reason, plies: g.plies,
+      checks: kindCounts(g.counts, true), opponentProblems: kindCounts(g.counts, false), lowestClock: g.timing.lowest, faults: g.faults })),
   }, null, 2) + '\n');
   return summary;
 }

@@ -1,0 +1,68 @@
+// Moves read from text: coordinate notation, checked against the legal moves of the
+// position before they are played.
+#include <string>
+
+#include "board/board.h"
+#include "board/gamerecord.h"
+#include "search/movelist.h"
+#include "uci/stringutil.h"
+
+bool Board::parseMove(const std::string& token, Move& m) const {
+    if (token.size() < 4) return false;
+    const int ff = token[0] - 'a', fr = token[1] - '1', tf = token[2] - 'a', tr = token[3] - '1';
+    if (ff < 0 || ff > 7 || fr < 0 || fr > 7 || tf < 0 || tf > 7 || tr < 0 || tr > 7) return false;
+    Piece promotion = NO_PIECE;
+    if (token.size() > 4) {
+        switch (token[4]) {
+            case 'q': case 'Q': promotion = pieceByColorAndType[sideToMove][QUEEN]; break;
+            case 'r': case 'R': promotion = pieceByColorAndType[sideToMove][ROOK]; break;
+            case 'n': case 'N': promotion = pieceByColorAndType[sideToMove][KNIGHT]; break;
+            case 'b': case 'B': promotion = pieceByColorAndType[sideToMove][BISHOP]; break;
+            default: break;
+        }
+    }
+    m = Move(ff + 8 * fr, tf + 8 * tr, promotion, NO_MOVE_TYPE);
+    return true;
+}
+
+bool Board::findLegalMove(const Move& m, Move& found) {
+    MoveIterator list;
+    generateCaptures(list, sideToMove);
+    generateNonCaptures(list, sideToMove);
+    for (int i = 0; i < list.count(); ++i) {
+        if (!list[i].sameAs(m)) continue;
+        MoveBackup backup;
+        doMove(list[i], backup);
+        const bool kingSafe = !isAttacked(sideToMove ^ 1, KING);
+        undoMove(backup);
+        if (!kingSafe) return false;
+        found = list[i];
+        return true;
+    }
+    return false;
+}
+
+std::string Board::loadMoves(const std::string& moves, GameRecord* record) {
+    setStartPosition();
+    if (record) record->reset(*this);
+    return playMoves(moves, record);
+}
+
+std::string Board::playMoves(const std::string& moves, GameRecord* record) {
+    std::string text = moves;
+    StringUtil::normalizeSpaces(text);
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(' ', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string token = text.substr(start, end - start);
+        start = end + 1;
+        if (token.empty()) continue;  // a leading space
+        Move m, legal;
+        if (!parseMove(token, m) || !findLegalMove(m, legal)) return token;
+        MoveBackup backup;
+        doMove(legal, backup);
+        if (record) record->add(*this);
+    }
+    return std::string();
+}
