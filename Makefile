@@ -32,9 +32,10 @@ HOST := $(shell uname -m)
 RUN ?= $(if $(WINDOWS)$(if $(findstring $(HOST),$(MACHINE)),,1),scripts/run-binary.sh,)
 
 # One object folder per compiler, target and instruction set, so that builds of several
-# kinds never mix their objects.
+# kinds never mix their objects. Its name has no space, "/", "=" or ":": the dependency
+# files name the objects in make's own syntax, where "=" and ":" mean something.
 space := $(subst ,, )
-BUILDDIR ?= build/make/$(subst $(space),_,$(subst /,_,$(CXX)))-$(MACHINE)-$(ARCH)
+BUILDDIR ?= build/make/$(subst :,_,$(subst =,_,$(subst $(space),_,$(subst /,_,$(CXX)))))-$(MACHINE)-$(ARCH)
 
 ARCH_FLAGS = $(if $(filter undefined,$(origin ARCH_$(ARCH))),-march=$(ARCH),$(ARCH_$(ARCH)))
 PGO_DIR = $(abspath $(BUILDDIR))-data
