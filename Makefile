@@ -1,20 +1,133 @@
-# Front door in the convention of engine-testing frameworks:
-#   make                      optimised engine as ./tessaryn
-#   make EXE=name CXX=clang++ another binary name or compiler
-#   make ARCH=x86-64-v3       instruction set: generic (any x86-64), x86-64-v2 (the
-#                             default: POPCNT and SSE4.2, every x86-64 CPU since about
-#                             2009), x86-64-v3 (AVX2, BMI2), native
-#   make profile-build        the same, optimised with a profile of `bench`
-#   make check                every build and every test (what CI runs)
-#   make match GAMES=200 TC=5+0.05 CONCURRENCY=4   a match against stockfish (ELO=1800)
-#   make match-self           self-play
-#   make fuzz SECONDS=600     every fuzz target for that long
-# CMake does the real work underneath.
+# Builds the engine with GNU make and a C++20 compiler alone (no CMake, nothing
+# installed, no network). `make help` lists the targets and variables. The flags come
+# from flags.mk, which the CMake build (tests, sanitizers, fuzzing, benchmarks) reads too.
 
-EXE ?= tessaryn
-ARCH ?= x86-64-v2
-BUILDDIR ?= build/make-$(ARCH)-$(notdir $(CXX))
+include flags.mk
 
+CXX ?= g++
+# The compiler's target decides the defaults: x86-64-v2 on x86-64, armv8 on aarch64,
+# an .exe statically linked for Windows.
+MACHINE := $(shell $(CXX) -dumpmachine 2>/dev/null)
+ifeq ($(MACHINE),)
+  ifneq ($(filter-out help clean uninstall,$(or $(MAKECMDGOALS),all)),)
+    $(error cannot run the compiler '$(CXX)')
+  endif
+endif
+IS_CLANG := $(if $(findstring clang,$(shell $(CXX) --version 2>/dev/null)),1,)
+WINDOWS := $(if $(findstring mingw,$(MACHINE)),1,)
+
+ifneq ($(findstring x86_64,$(MACHINE)),)
+  ARCH ?= x86-64-v2
+else ifneq ($(findstring aarch64,$(MACHINE)),)
+  ARCH ?= armv8
+else
+  ARCH ?= generic
+endif
+EXE ?= tessaryn$(if $(WINDOWS),.exe,)
+PREFIX ?= /usr/local
+BINDIR ?= $(PREFIX)/bin
+MANDIR ?= $(PREFIX)/share/man/man6
+# Runs a binary of the target for profile-build: wine or qemu-user for a cross build.
+HOST := $(shell uname -m)
+RUN ?= $(if $(WINDOWS)$(if $(findstring $(HOST),$(MACHINE)),,1),scripts/run-binary.sh,)
+
+# One object folder per compiler, target and instruction set, so that builds of several
+# kinds never mix their objects. Its name has no space, "/", "=" or ":": the dependency
+# files name the objects in make's own syntax, where "=" and ":" mean something.
+space := $(subst ,, )
+BUILDDIR ?= build/make/$(subst :,_,$(subst =,_,$(subst $(space),_,$(subst /,_,$(CXX)))))-$(MACHINE)-$(ARCH)
+
+ARCH_FLAGS = $(if $(filter undefined,$(origin ARCH_$(ARCH))),-march=$(ARCH),$(ARCH_$(ARCH)))
+PGO_DIR = $(abspath $(BUILDDIR))-data
+ifeq ($(PGO),generate)
+  PGO_FLAGS = -fprofile-generate=$(PGO_DIR) $(if $(IS_CLANG),,-fprofile-update=atomic)
+else ifeq ($(PGO),use)
+  PGO_FLAGS = $(if $(IS_CLANG),-fprofile-use=$(PGO_DIR)/default.profdata,-fprofile-use=$(PGO_DIR) -Wno-missing-profile)
+endif
+
+ENGINE_CXXFLAGS = $(CXXSTD) $(OPTIMIZE) $(WARNINGS) $(if $(IS_CLANG),$(CXXFLAGS_CLANG),$(WARNINGS_GCC)) \
+  $(ARCH_FLAGS) $(NOPIE_COMPILE) $(PGO_FLAGS) -pthread -Isrc -DTESSARYN_VERSION='"$(VERSION)"' $(CXXFLAGS)
+# A static link makes no position-independent executable, so NOPIE_LINK is not needed.
+ENGINE_LDFLAGS = $(ARCH_FLAGS) $(PGO_FLAGS) -pthread \
+  $(if $(WINDOWS),$(STATIC_LINK_WINDOWS),$(STATIC_LINK)) $(LDFLAGS)
+
+SOURCES := $(sort $(wildcard src/*/*.cpp))
+OBJECTS := $(SOURCES:%.cpp=$(BUILDDIR)/%.o)
+BINARY := $(BUILDDIR)/tessaryn$(if $(WINDOWS),.exe,)
+
+.PHONY: all build profile-build install uninstall release help clean check match match-self match-test fuzz
+.DEFAULT_GOAL := all
+
+all: build
+
+build: $(BINARY)
+	@if [ "$(abspath $(BINARY))" != "$(abspath $(EXE))" ]; then cp $(BINARY) $(EXE) && echo "built $(EXE)"; fi
+
+$(BINARY): $(OBJECTS)
+	$(CXX) -o $@ $(OBJECTS) $(ENGINE_LDFLAGS)
+
+$(BUILDDIR)/%.o: %.cpp flags.mk Makefile
+	@mkdir -p $(@D)
+	$(CXX) $(ENGINE_CXXFLAGS) -MMD -MP -c $< -o $@
+
+-include $(OBJECTS:.o=.d)
+
+# An instrumented build, a bench run of it that records the profile, then the build
+# optimised with that profile; cross builds run the bench under $(RUN).
+profile-build:
+	rm -rf $(BUILDDIR)-pgo $(BUILDDIR)-pgo-data
+	$(MAKE) --no-print-directory $(BUILDDIR)-pgo/tessaryn$(if $(WINDOWS),.exe,) PGO=generate BUILDDIR=$(BUILDDIR)-pgo
+	$(RUN) $(BUILDDIR)-pgo/tessaryn$(if $(WINDOWS),.exe,) bench >/dev/null 2>&1
+	$(if $(IS_CLANG),$(shell $(CXX) -print-prog-name=llvm-profdata) merge -output=$(abspath $(BUILDDIR)-pgo)-data/default.profdata $(abspath $(BUILDDIR)-pgo)-data/*.profraw)
+	rm -f $(BUILDDIR)-pgo/tessaryn$(if $(WINDOWS),.exe,) $(addprefix $(BUILDDIR)-pgo/,$(SOURCES:.cpp=.o))
+	$(MAKE) --no-print-directory build PGO=use BUILDDIR=$(BUILDDIR)-pgo EXE=$(EXE)
+
+install: build
+	install -d $(DESTDIR)$(BINDIR) $(DESTDIR)$(MANDIR)
+	install -m 755 $(EXE) $(DESTDIR)$(BINDIR)/$(notdir $(EXE))
+	install -m 644 doc/tessaryn.6 $(DESTDIR)$(MANDIR)/tessaryn.6
+
+uninstall:
+	rm -f $(DESTDIR)$(BINDIR)/$(notdir $(EXE)) $(DESTDIR)$(MANDIR)/tessaryn.6
+
+# The downloadable binaries into dist/, each kept only when it prints the bench
+# signature on its platform or emulator (a script: it drives several builds).
+release:
+	scripts/release.sh
+
+help:
+	@echo "make [target] [VARIABLE=value ...]"
+	@echo ""
+	@echo "Targets:"
+	@echo "  build (default)  the optimised engine as ./$(EXE)"
+	@echo "  profile-build    the same, optimised with a profile recorded from 'bench'"
+	@echo "  install          $(EXE) into \$$(DESTDIR)\$$(PREFIX)/bin, its man page into share/man/man6"
+	@echo "  uninstall        removes what install put there"
+	@echo "  release          every downloadable binary into dist/, each checked, and dist/SHA256SUMS"
+	@echo "  clean            removes build/, dist/ and ./$(EXE)"
+	@echo "  check            every build and test that CI runs (scripts/check.sh; needs CMake)"
+	@echo "  match            a match against stockfish: GAMES=200 TC=5+0.05 CONCURRENCY=4 ELO=1800"
+	@echo "  match-self       self-play;  match-test: the match harness's own tests"
+	@echo "  fuzz             every fuzz target for SECONDS=600"
+	@echo ""
+	@echo "Variables:"
+	@echo "  EXE=name         binary name (default tessaryn, tessaryn.exe for Windows)"
+	@echo "  CXX=compiler     g++ or clang++ (default g++); cross compilers, for instance"
+	@echo "                   CXX=x86_64-w64-mingw32-g++-posix (Windows, static .exe) or"
+	@echo "                   CXX='clang++ --target=aarch64-linux-gnu' (Linux aarch64, static)"
+	@echo "  ARCH=set         generic (any processor of the target), x86-64-v2 (default on x86-64:"
+	@echo "                   POPCNT, SSE4.2), x86-64-v3 (AVX2, BMI2), x86-32 (32-bit x86),"
+	@echo "                   armv8 (default on aarch64), native (this machine's processor)"
+	@echo "  PREFIX=/usr/local DESTDIR=  where install puts the files"
+	@echo "  CXXFLAGS= LDFLAGS=          added after the project's own flags (flags.mk)"
+	@echo "  RUN=command      runs a cross-built binary for profile-build (default scripts/run-binary.sh)"
+	@echo "Compiler: $(CXX) ($(MACHINE)), ARCH=$(ARCH)"
+
+clean:
+	rm -rf build dist tessaryn tessaryn.exe $(EXE)
+
+# The targets below are tools for developers, not the engine build: they need CMake,
+# Node.js or the fuzzing runtime.
 GAMES ?= 200
 TC ?= 5+0.05
 CONCURRENCY ?= 4
@@ -22,30 +135,9 @@ OPPONENT ?= stockfish
 ELO ?= 1800
 MATCHFLAGS ?=
 SECONDS ?= 600
-CMAKE_RELEASE = cmake -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O3 -DNDEBUG" \
-  -DCMAKE_CXX_COMPILER=$(CXX) -DTESSARYN_ARCH=$(ARCH) -DTESSARYN_TESTS=OFF
 
-.PHONY: all build profile-build check match match-self match-test fuzz clean
-
-all: build
-
-build:
-	@scripts/deps.sh build
-	$(CMAKE_RELEASE) -S . -B $(BUILDDIR) >/dev/null
-	cmake --build $(BUILDDIR) --target tessaryn
-	cp $(BUILDDIR)/tessaryn $(EXE)
-
-# Instrumented build, a bench run to record the profile, then the optimised build in
-# the same directory (the profile files are named after the object files).
-profile-build:
-	@scripts/deps.sh build
-	rm -rf $(BUILDDIR)-pgo $(BUILDDIR)-pgo-data
-	$(CMAKE_RELEASE) -S . -B $(BUILDDIR)-pgo -DTESSARYN_PGO=generate -DTESSARYN_PGO_DIR=$(abspath $(BUILDDIR)-pgo-data) >/dev/null
-	cmake --build $(BUILDDIR)-pgo --target tessaryn
-	$(BUILDDIR)-pgo/tessaryn bench >/dev/null 2>&1
-	$(CMAKE_RELEASE) -S . -B $(BUILDDIR)-pgo -DTESSARYN_PGO=use >/dev/null
-	cmake --build $(BUILDDIR)-pgo --target tessaryn
-	cp $(BUILDDIR)-pgo/tessaryn $(EXE)
+check:
+	scripts/check.sh
 
 # The binary is copied first, so that a rebuild during a long match cannot swap it.
 match: build
@@ -61,9 +153,3 @@ match-test:
 
 fuzz:
 	scripts/fuzz.sh $(SECONDS) build/fuzz/run
-
-check:
-	scripts/check.sh
-
-clean:
-	rm -rf build $(EXE)

@@ -1,35 +1,63 @@
 #!/usr/bin/env bash
 # Builds every variant and runs every test: unit and black-box tests on x86-64, 32-bit
 # x86, AddressSanitizer+UBSan and ThreadSanitizer builds, deep perft counts and the
-# bench signature of both release binaries, clock games against the release binary
-# (alone, as they measure real replies), a short match and a short fuzzing run.
+# bench signature of both release binaries, the compiler-only `make` build, the Windows
+# binary under wine and the aarch64 binary under qemu-user, clock games against the
+# release binary (alone, as they measure real replies), a short match and a short
+# fuzzing run.
+# Environment: JOBS=N parallel build and test jobs (default: every processor).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+jobs=${JOBS:-$(nproc)}
 
 scripts/deps.sh check
+
+# A throwaway wine prefix, and its server ended with it.
+export WINEPREFIX
+WINEPREFIX=$(mktemp -d)
+trap 'WINEDEBUG=-all wineserver -k >/dev/null 2>&1 || true; rm -rf "$WINEPREFIX"' EXIT
 
 presets=(release release-32 asan tsan)
 for preset in "${presets[@]}"; do
   echo "== build $preset"
   cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset"
+  cmake --build --preset "$preset" -j "$jobs"
 done
 
 for preset in "${presets[@]}"; do
   echo "== unit tests: $preset"
-  ctest --preset "$preset" -j "$(nproc)"
+  ctest --preset "$preset" -j "$jobs"
 done
 
 for preset in release release-32; do
-  echo "== perft: $preset"
+  echo "== perft, bench signature, UCI session: $preset"
   scripts/perft-check.sh "build/$preset/tessaryn"
-  echo "== bench signature: $preset"
   scripts/bench-check.sh "build/$preset/tessaryn"
+  scripts/uci-check.sh "build/$preset/tessaryn"
 done
 
-echo "== bench signature: the default make build"
-make --no-print-directory build EXE=build/tessaryn-make >/dev/null
-scripts/bench-check.sh build/tessaryn-make
+# `make` needs make and a compiler only: CMake, Ninja and apt are shadowed by commands
+# that fail, so a build that reached for them would stop.
+echo "== the compiler-only make build, with g++ and with clang++"
+stubs=build/no-build-tools
+mkdir -p "$stubs"
+for tool in cmake ninja apt-get apt dpkg; do
+  printf '#!/bin/sh\necho "make must not run %s" >&2\nexit 1\n' "$tool" >"$stubs/$tool"
+  chmod +x "$stubs/$tool"
+done
+for cxx in g++ clang++; do
+  PATH="$PWD/$stubs:$PATH" make --no-print-directory -j "$jobs" CXX=$cxx EXE=build/tessaryn-make-$cxx >/dev/null
+  scripts/bench-check.sh "build/tessaryn-make-$cxx"
+done
+
+echo "== Windows x86-64 under wine, Linux aarch64 under qemu-user"
+make --no-print-directory -j "$jobs" CXX=x86_64-w64-mingw32-g++-posix ARCH=generic EXE=build/tessaryn-windows.exe >/dev/null
+make --no-print-directory -j "$jobs" CXX="clang++ --target=aarch64-linux-gnu" EXE=build/tessaryn-aarch64 >/dev/null
+for binary in build/tessaryn-windows.exe build/tessaryn-aarch64; do
+  scripts/perft-check.sh "$binary"
+  scripts/bench-check.sh "$binary"
+  scripts/uci-check.sh "$binary"
+done
 
 echo "== clock games on the release build, alone"
 ctest --test-dir build/release -L timing -j1 --output-on-failure

@@ -1,34 +1,125 @@
 #!/usr/bin/env bash
-# Installs what the build needs on Debian, or, when not root, prints the one
-# apt-get line to run. Usage: scripts/deps.sh build|check
+# Finds what the build needs on Debian by asking the installed tools and compilers, and
+# installs the packages of this release that are missing (as root), or prints the one
+# apt-get line to run (otherwise).
+#   scripts/deps.sh build   make and a C++ compiler: all that `make` needs
+#   scripts/deps.sh check   everything scripts/check.sh needs: CMake and Ninja, the 32-bit
+#                           runtime, googletest, clang with its sanitizer and fuzzer
+#                           runtimes, the Windows and aarch64 cross tools with wine and
+#                           qemu-user, Node.js and stockfish
 set -euo pipefail
+mode=${1:-build}
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+# The first of the named packages that this release has (names change between
+# releases); the first name when apt knows none of them (its lists not yet read).
+package() {
+  local p
+  for p in "$@"; do
+    # grep reads to the end: with -q it could stop early and fail the pipe.
+    if apt-cache policy "$p" 2>/dev/null | grep 'Candidate: [^(]' >/dev/null; then
+      echo "$p"
+      return
+    fi
+  done
+  echo "$1"
+}
+
+# Compiles and links a small threaded C++ program with the given compiler and flags.
+links() {
+  printf '%s\n' '#include <iostream>' '#include <thread>' \
+    'int main() { std::thread t([] { std::cout << ""; }); t.join(); }' >"$tmp/probe.cpp"
+  "$@" -std=c++20 "$tmp/probe.cpp" -o "$tmp/probe" >/dev/null 2>&1
+}
+# Links an empty libFuzzer target.
+links_fuzzer() {
+  printf '%s\n' '#include <cstddef>' '#include <cstdint>' \
+    'extern "C" int LLVMFuzzerTestOneInput(const uint8_t*, size_t) { return 0; }' >"$tmp/fuzz.cpp"
+  clang++ -fsanitize=fuzzer,address,undefined "$tmp/fuzz.cpp" -o "$tmp/fuzz" >/dev/null 2>&1
+}
+# The major version of a compiler, or of the one its Debian package would install.
+major() {
+  if command -v "$1" >/dev/null 2>&1; then
+    "$1" -dumpversion | cut -d. -f1
+  else
+    { apt-cache depends "$2" 2>/dev/null || true; } | sed -n "s/.*Depends: $2-\([0-9][0-9]*\)$/\1/p" | head -n 1
+  fi
+}
 
 want=()
-need_cmd() { command -v "$1" >/dev/null 2>&1 || want+=("$2"); }
-need_file() { [ -e "$1" ] || want+=("$2"); }
+need_cmd() { command -v "$1" >/dev/null 2>&1 || want+=("$(package "${@:2}")"); }
 
-need_cmd make make
-need_cmd g++ g++
-need_cmd cmake cmake
-need_cmd ninja ninja-build
-if [ "${1:-build}" = check ]; then
-  need_file /usr/lib/gcc/x86_64-linux-gnu/12/32/libstdc++.a g++-multilib
-  need_file /usr/src/googletest/CMakeLists.txt googletest
+# What installs by name: commands and files that no compiler is asked about.
+tools() {
+  need_cmd make make
+  need_cmd g++ g++
+  [ "$mode" = check ] || return 0
+  need_cmd cmake cmake
+  need_cmd ninja ninja-build
   need_cmd clang++ clang
-  need_file /usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a libclang-rt-14-dev
-  need_file /usr/include/benchmark/benchmark.h libbenchmark-dev
+  need_cmd x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64-posix
+  need_cmd wine wine
+  command -v qemu-aarch64 >/dev/null 2>&1 || command -v qemu-aarch64-static >/dev/null 2>&1 ||
+    want+=("$(package qemu-user qemu-user-static)")
+  need_cmd aarch64-linux-gnu-ld binutils-aarch64-linux-gnu
   need_cmd node nodejs
   need_cmd npm npm
+  [ -e /usr/src/googletest/CMakeLists.txt ] || want+=(googletest)
+  echo '#include <benchmark/benchmark.h>' | g++ -E -x c++ - >/dev/null 2>&1 || want+=(libbenchmark-dev)
   [ -x /usr/games/stockfish ] || command -v stockfish >/dev/null 2>&1 || want+=(stockfish)
-fi
+}
 
-[ ${#want[@]} -eq 0 ] && exit 0
-if [ "$(id -u)" -eq 0 ]; then
+# What the compilers themselves must find, asked of them (a probe fails too while the
+# compiler is missing, which is right: it needs the runtime as well). The package names
+# carry the release's compiler versions.
+runtimes() {
+  [ "$mode" = check ] || return 0
+  links g++ -m32 -static || want+=(g++-multilib)
+  local clang_major gcc_major
+  clang_major=$(major clang++ clang)
+  gcc_major=$(major g++ g++)
+  links clang++ -fsanitize=address,undefined && links clang++ -fsanitize=thread && links_fuzzer ||
+    want+=("$(package "libclang-rt-$clang_major-dev" "libclang-common-$clang_major-dev")")
+  # clang's own driver with the cross C and C++ libraries: never g++-aarch64-linux-gnu,
+  # which Debian will not install beside g++-multilib.
+  if ! links clang++ --target=aarch64-linux-gnu -static; then
+    want+=(libc6-dev-arm64-cross "$(package "libstdc++-$gcc_major-dev-arm64-cross" \
+      libstdc++-{16,15,14,13,12}-dev-arm64-cross)")
+  fi
+}
+
+install() {
+  [ ${#want[@]} -gt 0 ] || return 0
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "Missing packages. Run as root:"
+    echo "  apt-get install -y ${want[*]}"
+    exit 1
+  fi
+  echo "installing: ${want[*]}" >&2
   export DEBIAN_FRONTEND=noninteractive
+  apt-get install -y -qq --no-install-recommends "${want[@]}" >/dev/null
+}
+
+collect() {
+  want=()
+  tools
+  runtimes
+}
+
+# The package lists are read only when something is missing.
+collect
+if [ ${#want[@]} -gt 0 ] && [ "$(id -u)" -eq 0 ]; then
   apt-get update -qq
-  apt-get install -y -qq "${want[@]}" >/dev/null
-else
-  echo "Missing packages. Run as root:"
-  echo "  apt-get install -y ${want[*]}"
+  collect
+fi
+install
+# Once the compilers are there, their probes may name a runtime that the guess from
+# the package lists missed: one more round.
+collect
+install
+collect
+if [ ${#want[@]} -gt 0 ]; then
+  echo "Still missing after installing: ${want[*]}" >&2
   exit 1
 fi

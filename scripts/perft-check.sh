@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Checks the legal move-tree counts of a release binary against published tables.
+# Checks the legal move-tree counts of a release binary against published tables; a
+# binary for Windows or another processor runs under its emulator (scripts/run-binary.sh).
 # Usage: scripts/perft-check.sh ENGINE
 set -euo pipefail
 engine=$1
+run="$(dirname "$0")/run-binary.sh"
 fail=0
 while IFS='|' read -r depth nodes fen; do
   [ -z "$depth" ] && continue
-  got=$("$engine" perft "$depth" $fen | awk '/^Nodes searched:/ {print $3}')
+  got=$("$run" "$engine" perft "$depth" $fen | tr -d '\r' | awk '/^Nodes searched:/ {print $3}')
   if [ "$got" != "$nodes" ]; then
     echo "perft FAILED: depth $depth of '$fen': $got, expected $nodes"
     fail=1

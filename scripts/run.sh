@@ -3,5 +3,5 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh build
-make --no-print-directory build >&2
+make --no-print-directory -j "${JOBS:-$(nproc)}" build >&2
 exec ./tessaryn "$@"

@@ -8,9 +8,10 @@
 #include "board/types.h"
 
 // Without the POPCNT instruction the compiler calls a slow library routine; the
-// parallel bit count below is a handful of inline instructions instead.
+// parallel bit count below is a handful of inline instructions instead. Every aarch64
+// processor counts bits with its vector unit.
 constexpr int popcount(Bitboard b) {
-#if defined(__POPCNT__)
+#if defined(__POPCNT__) || defined(__aarch64__)
     return std::popcount(b);
 #else
     b = b - ((b >> 1) & 0x5555555555555555ULL);

@@ -1,12 +1,11 @@
 // Command loop and handlers.
 #include "uci/uci.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
+#include <thread>
 
 #include "agent/agent.h"
 #include "board/board.h"
@@ -247,7 +246,8 @@ void Uci::test() {
 }
 
 int cpuCount() {
-    const long n = sysconf(_SC_NPROCESSORS_ONLN);
+    // 0 when the system cannot tell.
+    const unsigned n = std::thread::hardware_concurrency();
     if (n < 1) return 1;
     return n > 7 ? 8 : int(n);
 }

@@ -1,0 +1,29 @@
+# Compiler and linker flags of the engine, read by the Makefile and by CMakeLists.txt,
+# so that `make` and the CMake builds cannot drift apart. Only "NAME = value" lines and
+# comments: CMake reads this file too.
+
+VERSION = 1.0
+CXXSTD = -std=c++20
+OPTIMIZE = -O3 -DNDEBUG
+WARNINGS = -Wall -Wextra -Wshadow
+# GCC 12 reports false -Wrestrict positives inside std::string at -O3.
+WARNINGS_GCC = -Wno-restrict
+# The evaluation's blended tables are computed at compile time.
+CXXFLAGS_CLANG = -fconstexpr-steps=100000000
+
+# The engine is one statically linked program: position-independent code would only add
+# an address computation to every table lookup (and on 32-bit x86 tie up a register for
+# the global offset table). Sanitizer and fuzzing builds keep the compiler's default.
+NOPIE_COMPILE = -fno-pie
+NOPIE_LINK = -no-pie
+# With glibc, the whole archive of libpthread keeps static threads working; Windows
+# needs only -static to carry the C++ runtime and winpthreads inside the .exe.
+STATIC_LINK = -static -Wl,--whole-archive -lpthread -Wl,--no-whole-archive
+STATIC_LINK_WINDOWS = -static
+
+# Instruction sets: ARCH=name compiles with ARCH_name where a line below names it, and
+# with -march=name otherwise (x86-64-v2, x86-64-v3, ...).
+ARCH_generic =
+ARCH_native = -march=native
+ARCH_x86-32 = -m32
+ARCH_armv8 = -march=armv8-a
