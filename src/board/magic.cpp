@@ -35,6 +35,7 @@ Bitboard relevantMask(Square s, bool rook) {
 
 // Numbers found once by a random search for a collision-free mapping of every
 // occupancy of the mask (the same search takes about half a second at start-up).
+// clang-format off
 constexpr Bitboard rookMagicNumbers[64] = {
     0x1080004008801020ULL, 0x0840092002C03000ULL, 0x1900200010400900ULL, 0x0880100008000480ULL,
     0x4200100420080200ULL, 0x8100020100080400ULL, 0x0200040110886200ULL, 0x0200008040220411ULL,
@@ -71,6 +72,7 @@ constexpr Bitboard bishopMagicNumbers[64] = {
     0x2400420080884060ULL, 0x0800804406184208ULL, 0x0B0080124A084400ULL, 0x082E082300840412ULL,
     0x6051049040082200ULL, 0xC610211002102101ULL, 0x0000048808010433ULL, 0x0010200804405440ULL,
 };
+// clang-format on
 
 void initMagics(Magic* magics, Bitboard* table, bool rook, const Bitboard* numbers) {
     Bitboard* next = table;

@@ -143,7 +143,9 @@ inline constexpr const char* startFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQ
 // Values that classify captures (the opening material): pawn .. king, then no piece.
 inline constexpr int captureValue[13] = {100, 318, 325, 520, 975, 10000, 100, 318, 325, 520, 975, 10000, 0};
 
+// clang-format off
 enum : Square {
     A1, B1, C1, D1, E1, F1, G1, H1,
     A8 = 56, B8, C8, D8, E8, F8, G8, H8,
 };
+// clang-format on

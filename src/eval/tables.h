@@ -35,6 +35,7 @@ using Grid = std::array<int, 64>;
 // Grids are written as a board is drawn: rank 8 first, file a on the left. Entry
 // i of a grid is the square i ^ 56 (a1 = 0).
 
+// clang-format off
 constexpr Grid pawnOpening = {
       0,   0,   0,   0,   0,   0,   0,   0,
      50,  50,  50,  50,  50,  50,  50,  50,
@@ -135,6 +136,7 @@ constexpr Grid kingEndgame = {
      10,  20,  30,  40,  40,  30,  20,  10,
       0,  10,  20,  30,  30,  20,  10,   0,
 };
+// clang-format on
 
 using SquareTable = std::array<std::array<int, 64>, 13>;
 

@@ -44,6 +44,7 @@ TEST(GamePhase, ByPieceCountAndMoveCounter) {
 
 // The blend divides the difference by 40 - n and truncates the sum.
 TEST(Blend, ValuesByMoveCounter) {
+    // clang-format off
     struct Case {
         int open, end, phase, n, expected;
     } cases[] = {
@@ -63,6 +64,7 @@ TEST(Blend, ValuesByMoveCounter) {
         {100, 110, OPENING, INT_MAX, 110}, {100, 110, OPENING, INT_MIN, 100}, {318, 310, OPENING, INT_MIN, 317},
         {-50, 60, OPENING, INT_MIN, -49}, {-50, -60, OPENING, INT_MIN, -50}, {318, 310, OPENING, -70, 317},
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_EQ(blend(c.open, c.end, c.phase, c.n), c.expected)
             << c.open << " " << c.end << " phase " << c.phase << " n " << c.n;
@@ -129,6 +131,7 @@ TEST(Blend, MatchesFloatingPoint) {
 }
 
 TEST(SquareTables, CellsAndMirroring) {
+    // clang-format off
     struct Case {
         Piece piece;
         const char* square;
@@ -147,6 +150,7 @@ TEST(SquareTables, CellsAndMirroring) {
         {WHITE_KING, "g1", 30, 10},    {WHITE_KING, "e1", 0, 30},    {WHITE_KING, "d5", -50, 60},
         {BLACK_KING, "g8", 30, 10},    {BLACK_KING, "e4", -50, 60},  {NO_PIECE, "e4", 0, 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         EXPECT_EQ(openingSquareTable[c.piece][at(c.square)], c.open) << c.piece << " " << c.square;
         EXPECT_EQ(endgameSquareTable[c.piece][at(c.square)], c.end) << c.piece << " " << c.square;
