@@ -145,6 +145,11 @@ public:
 
     void doMove(const Move& m, MoveBackup& b);
     void undoMove(const MoveBackup& b);
+    // The same for the moves of the quiescence search (captures and promotions), with
+    // the plain capture and its undo inline; correct for any move, as doMove() and
+    // undoMove() are.
+    void doCapture(const Move& m, MoveBackup& b);
+    void undoCapture(const MoveBackup& b);
     void doNullMove(MoveBackup& b);
     void undoNullMove(const MoveBackup& b);
     // The start position, then every move of the text played in turn (see playMoves).
@@ -190,8 +195,10 @@ private:
     [[gnu::noinline]] void doPlainCapture(const Move& m, MoveBackup& b);
     [[gnu::noinline]] void doSpecialMove(const Move& m, MoveBackup& b);
     // The undo of every move that set a flag of its backup (a capture, a promotion or
-    // a castling); undoMove() takes back the quiet moves inline.
+    // a castling); undoMove() takes back the quiet moves inline. Castling is taken back
+    // by undoCastling(), out of line.
     [[gnu::noinline]] void undoCaptureOrSpecialMove(const MoveBackup& b);
+    [[gnu::noinline]] void undoCastling(const MoveBackup& b);
     uint64_t updateCastling(Piece moved, Piece captured, Square from, Square to, MoveBackup& b);
     void putPiece(Piece p, Square s) {
         pieces[p] |= bit(s);

@@ -87,53 +87,9 @@ uint64_t Board::updateCastling(Piece p, Piece c, Square from, Square to, MoveBac
 
 
 // Takes every move whose target is occupied or that promotes (doMove() sends both
-// here) and makes the plain captures itself: a capture that promotes nothing, touches
-// no castling right and is no pawn's double step (a text move may take on the square
-// two ranks ahead). The captured piece goes, the mover takes its square, and the move
-// is irreversible. Every other such move, a promotion included, takes the complete
-// algorithm in doSpecialMove().
-void Board::doPlainCapture(const Move& m, MoveBackup& b) {
-    const size_t from = uint8_t(m.from), to = uint8_t(m.to);
-    const size_t p = squares[from], c = squares[to];
-    if (c == NO_PIECE || uint8_t(m.promotion) != NO_PIECE ||
-        ((castleRights[WHITE] | castleRights[BLACK]) && (((board_detail::CASTLING_PIECES >> p) | (board_detail::CASTLING_PIECES >> c)) & 1)) ||
-        (pieceTypeOf[p] == PAWN && (rankOf(int(to)) - rankOf(int(from)) == 2 || rankOf(int(from)) - rankOf(int(to)) == 2)))
-        return doSpecialMove(m, b);
-
-    std::memcpy(&b.key, &key, STATE_BYTES);
-    b.castledWhiteKingSide = b.castledWhiteQueenSide = false;
-    b.castledBlackKingSide = b.castledBlackQueenSide = false;
-    b.hasCapture = true;
-    b.hasPromotion = false;
-    b.capturedPiece = uint8_t(c);
-    b.capturedSquare = uint8_t(to);
-    b.from = uint8_t(from);
-    b.to = uint8_t(to);
-    b.movedPiece = uint8_t(p);
-
-    const size_t side = size_t(sideToMove);
-    const Bitboard toBit = squareBit[to], fromTo = squareBit[from] | toBit;
-    pieces[c] ^= toBit;
-    colorPieces[pieceColor[c]] ^= toBit;
-    pieces[p] ^= fromTo;
-    colorPieces[side] ^= fromTo;
-    squares[from] = NO_PIECE;
-    squares[to] = uint8_t(p);
-
-    uint64_t k = key ^ pieceSquareKeys[p][from] ^ pieceSquareKeys[p][to] ^ pieceSquareKeys[c][to];
-    if (enPassant != NO_SQUARE) {
-        k ^= enPassantKeys[fileOf(enPassant)];
-        enPassant = NO_SQUARE;
-    }
-    const int counter = moveCounter + 1;
-    halfMoveClock = 0;
-    irreversibleAt = counter;
-    moveCounter = counter;
-    historyAt(counter) = k;
-    key = k ^ sideKey;
-    sideToMove = Color(side ^ 1);
-    assertConsistent();
-}
+// here): the plain capture inline (makemove.h), every other such move by the complete
+// algorithm.
+void Board::doPlainCapture(const Move& m, MoveBackup& b) { doCapture(m, b); }
 
 // Promotions, en passant, castling, and moves and captures that may change castling
 // rights (any move at all would be made right here), by the complete algorithm. The
@@ -213,47 +169,30 @@ void Board::doSpecialMove(const Move& m, MoveBackup& b) {
 
 
 // Takes back every move whose backup has a flag set: captures (plain or not),
-// promotions and castling. Without castling the pieces go back by flipping their bits
-// (the board is as doMove() left it: the moved or promoted piece on `to`, `from` and
-// the captured piece's square empty). A castling lifts and puts the king and the rook
-// back.
-void Board::undoCaptureOrSpecialMove(const MoveBackup& b) {
+// promotions and castling (see undoCapture() in makemove.h).
+void Board::undoCaptureOrSpecialMove(const MoveBackup& b) { undoCapture(b); }
+
+// Takes back a castling: the king and the rook are lifted and put back.
+void Board::undoCastling(const MoveBackup& b) {
     const size_t from = b.from, to = b.to, p = b.movedPiece;
-    if (!b.castled()) {
-        const size_t placed = squares[to];
-        const Bitboard fromBit = squareBit[from], toBit = squareBit[to];
-        pieces[placed] ^= toBit;
-        colorPieces[pieceColor[placed]] ^= toBit;
-        pieces[p] ^= fromBit;
-        colorPieces[pieceColor[p]] ^= fromBit;
-        squares[to] = NO_PIECE;
-        squares[from] = uint8_t(p);
-        if (b.hasCapture) {
-            const size_t c = b.capturedPiece, cs = b.capturedSquare;
-            pieces[c] ^= squareBit[cs];
-            colorPieces[pieceColor[c]] ^= squareBit[cs];
-            squares[cs] = uint8_t(c);
-        }
-    } else {
-        liftPiece(squares[to], Square(to));
-        putPiece(Piece(p), Square(from));
-        if (b.castledWhiteKingSide) {
-            liftPiece(WHITE_ROOK, F1);
-            putPiece(WHITE_ROOK, H1);
-            castled[WHITE] = false;
-        } else if (b.castledWhiteQueenSide) {
-            liftPiece(WHITE_ROOK, D1);
-            putPiece(WHITE_ROOK, A1);
-            castled[WHITE] = false;
-        } else if (b.castledBlackKingSide) {
-            liftPiece(BLACK_ROOK, F8);
-            putPiece(BLACK_ROOK, H8);
-            castled[BLACK] = false;
-        } else if (b.castledBlackQueenSide) {
-            liftPiece(BLACK_ROOK, D8);
-            putPiece(BLACK_ROOK, A8);
-            castled[BLACK] = false;
-        }
+    liftPiece(squares[to], Square(to));
+    putPiece(Piece(p), Square(from));
+    if (b.castledWhiteKingSide) {
+        liftPiece(WHITE_ROOK, F1);
+        putPiece(WHITE_ROOK, H1);
+        castled[WHITE] = false;
+    } else if (b.castledWhiteQueenSide) {
+        liftPiece(WHITE_ROOK, D1);
+        putPiece(WHITE_ROOK, A1);
+        castled[WHITE] = false;
+    } else if (b.castledBlackKingSide) {
+        liftPiece(BLACK_ROOK, F8);
+        putPiece(BLACK_ROOK, H8);
+        castled[BLACK] = false;
+    } else if (b.castledBlackQueenSide) {
+        liftPiece(BLACK_ROOK, D8);
+        putPiece(BLACK_ROOK, A8);
+        castled[BLACK] = false;
     }
     std::memcpy(&key, &b.key, STATE_BYTES);
     sideToMove ^= 1;

@@ -3,7 +3,9 @@
 // where the move is taken back at once the compiler drops the stores that the undo
 // overwrites. Every other move takes the out-of-line paths in makemove.cpp:
 // doPlainCapture() for captures, doSpecialMove() for the rest (see board.h), and
-// undoCaptureOrSpecialMove() to take back whatever set a flag of its backup.
+// undoCaptureOrSpecialMove() to take back whatever set a flag of its backup. The
+// quiescence search, whose moves are captures, calls the plain capture and its undo
+// inline: doCapture() and undoCapture() below.
 #pragma once
 
 #include <array>
@@ -107,6 +109,78 @@ inline void Board::undoMove(const MoveBackup& b) {
     colorPieces[mover] ^= fromTo;
     squares[to] = NO_PIECE;
     squares[from] = uint8_t(p);
+    std::memcpy(&key, &b.key, STATE_BYTES);
+    sideToMove = Color(mover);
+    assertConsistent();
+}
+
+// A plain capture: it promotes nothing, touches no castling right and is no pawn's
+// double step (a text move may take on the square two ranks ahead). The captured piece
+// goes, the mover takes its square, and the move is irreversible. Every other move,
+// a promotion or en passant included, takes the complete algorithm in doSpecialMove().
+inline void Board::doCapture(const Move& m, MoveBackup& b) {
+    const size_t from = uint8_t(m.from), to = uint8_t(m.to);
+    const size_t p = squares[from], c = squares[to];
+    if (c == NO_PIECE || uint8_t(m.promotion) != NO_PIECE ||
+        ((castleRights[WHITE] | castleRights[BLACK]) && (((board_detail::CASTLING_PIECES >> p) | (board_detail::CASTLING_PIECES >> c)) & 1)) ||
+        (pieceTypeOf[p] == PAWN && (rankOf(int(to)) - rankOf(int(from)) == 2 || rankOf(int(from)) - rankOf(int(to)) == 2)))
+        return doSpecialMove(m, b);
+
+    std::memcpy(&b.key, &key, STATE_BYTES);
+    b.castledWhiteKingSide = b.castledWhiteQueenSide = false;
+    b.castledBlackKingSide = b.castledBlackQueenSide = false;
+    b.hasCapture = true;
+    b.hasPromotion = false;
+    b.capturedPiece = uint8_t(c);
+    b.capturedSquare = uint8_t(to);
+    b.from = uint8_t(from);
+    b.to = uint8_t(to);
+    b.movedPiece = uint8_t(p);
+
+    const size_t side = size_t(sideToMove);
+    const Bitboard toBit = squareBit[to], fromTo = squareBit[from] | toBit;
+    pieces[c] ^= toBit;
+    colorPieces[pieceColor[c]] ^= toBit;
+    pieces[p] ^= fromTo;
+    colorPieces[side] ^= fromTo;
+    squares[from] = NO_PIECE;
+    squares[to] = uint8_t(p);
+
+    uint64_t k = key ^ pieceSquareKeys[p][from] ^ pieceSquareKeys[p][to] ^ pieceSquareKeys[c][to];
+    if (enPassant != NO_SQUARE) {
+        k ^= enPassantKeys[fileOf(enPassant)];
+        enPassant = NO_SQUARE;
+    }
+    const int counter = moveCounter + 1;
+    halfMoveClock = 0;
+    irreversibleAt = counter;
+    moveCounter = counter;
+    historyAt(counter) = k;
+    key = k ^ sideKey;
+    sideToMove = Color(side ^ 1);
+    assertConsistent();
+}
+
+// Every move but a castling goes back by flipping bits (the board is as the make left
+// it: the moved or promoted piece on `to`, `from` and the captured piece's square
+// empty); the key and the state come back as one block.
+inline void Board::undoCapture(const MoveBackup& b) {
+    if (b.castled()) return undoCastling(b);
+    const size_t from = b.from, to = b.to, p = b.movedPiece;
+    const unsigned mover = unsigned(sideToMove) ^ 1;
+    const size_t placed = squares[to];
+    const Bitboard fromBit = squareBit[from], toBit = squareBit[to];
+    pieces[placed] ^= toBit;
+    pieces[p] ^= fromBit;
+    colorPieces[mover] ^= fromBit | toBit;
+    squares[to] = NO_PIECE;
+    squares[from] = uint8_t(p);
+    if (b.hasCapture) {
+        const size_t c = b.capturedPiece, cs = b.capturedSquare;
+        pieces[c] ^= squareBit[cs];
+        colorPieces[pieceColor[c]] ^= squareBit[cs];
+        squares[cs] = uint8_t(c);
+    }
     std::memcpy(&key, &b.key, STATE_BYTES);
     sideToMove = Color(mover);
     assertConsistent();

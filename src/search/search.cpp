@@ -462,13 +462,13 @@ int SimplePVSearch::quiescence(Board& b, int alpha, int beta, int depthLeft, PvL
     while (Move* mp = list.next()) {
         const Move& m = *mp;
         MoveBackup backup;
-        b.doMove(m, backup);
+        b.doCapture(m, backup);
         if (b.isAttacked(b.sideToMove ^ 1, KING)) {
-            b.undoMove(backup);
+            b.undoCapture(backup);
             continue;
         }
         const int s = -quiescence(b, -beta, -a, depthLeft - 1, childLine);
-        b.undoMove(backup);
+        b.undoCapture(backup);
         if (stopRequested()) return 0;
         if (s >= beta) return beta;
         if (s > a) {

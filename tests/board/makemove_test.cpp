@@ -183,6 +183,50 @@ TEST(BoardMakeMove, PromotionCapturingARook) {
     }
 }
 
+// The quiescence search's make and undo must agree with the general ones on every
+// move, and each undo must take back what either make did. Two plies of every move
+// from positions with castling rights, rook corners under attack, en passant and
+// promotions with and without a capture.
+void expectCapturePathsAgree(Board& board, int plies) {
+    MoveIterator it = generateAll(board);
+    for (int i = 0; i < it.count(); ++i) {
+        const Move m = it[i];
+        SCOPED_TRACE(m.toString());
+        const Board before = board;
+        Board general = board, inlined = board;
+        MoveBackup generalBackup, inlinedBackup;
+        general.doMove(m, generalBackup);
+        inlined.doCapture(m, inlinedBackup);
+        EXPECT_TRUE(sameBoard(general, inlined));
+        EXPECT_TRUE(inlined.isConsistent());
+        Board crossed = general;
+        crossed.undoCapture(generalBackup);
+        EXPECT_TRUE(sameBoard(before, crossed));
+        crossed = inlined;
+        crossed.undoMove(inlinedBackup);
+        EXPECT_TRUE(sameBoard(before, crossed));
+
+        const bool legal = !inlined.isAttacked(inlined.sideToMove ^ 1, KING);
+        if (plies > 1 && legal) expectCapturePathsAgree(inlined, plies - 1);
+        inlined.undoCapture(inlinedBackup);
+        EXPECT_TRUE(sameBoard(before, inlined));
+    }
+}
+
+TEST(BoardMakeMove, CapturePathMatchesGeneralPath) {
+    for (const char* fen : {
+             "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+             "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+             "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+             "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3",
+             "r3k2r/1P4P1/8/8/8/8/1p4p1/R3K2R b KQkq - 0 1",
+         }) {
+        SCOPED_TRACE(fen);
+        Board board = boardFromFen(fen);
+        expectCapturePathsAgree(board, 2);
+    }
+}
+
 TEST(BoardMakeMove, NullMove) {
     ensureKeys();
     Board board;
