@@ -129,8 +129,9 @@ void SearchAgent::startSearch() {
         int64_t goTime, nodeLimit;
         int mateLimit;
         MoveIterator searchMoves;
-    } limits{searchMode, depth, searchMode == TIME_CONTROL || searchMode == FIXED_TIME ? getTimeToThink() : 0,
-             goTime,     nodeLimit, mateLimit, searchMoves};
+    } limits{searchMode, depth,     searchMode == TIME_CONTROL || searchMode == FIXED_TIME ? getTimeToThink() : 0,
+             goTime,     nodeLimit, mateLimit,
+             searchMoves};
     searchThread = std::thread([this, limits, table, position = board, record = game]() mutable {
         SimplePVSearch search(&position);
         search.searching = &searchInProgress;

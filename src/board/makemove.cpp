@@ -131,7 +131,8 @@ void Board::doSpecialMove(const Move& m, MoveBackup& b) {
     squares[from] = NO_PIECE;
     squares[to] = uint8_t(placed);
 
-    if ((castleRights[WHITE] | castleRights[BLACK]) && (((board_detail::CASTLING_PIECES >> p) | (board_detail::CASTLING_PIECES >> c)) & 1))
+    if ((castleRights[WHITE] | castleRights[BLACK]) &&
+        (((board_detail::CASTLING_PIECES >> p) | (board_detail::CASTLING_PIECES >> c)) & 1))
         k ^= updateCastling(Piece(p), Piece(c), Square(from), Square(to), b);
 
     const Color side = sideToMove;

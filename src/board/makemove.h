@@ -122,8 +122,10 @@ inline void Board::doCapture(const Move& m, MoveBackup& b) {
     const size_t from = uint8_t(m.from), to = uint8_t(m.to);
     const size_t p = squares[from], c = squares[to];
     if (c == NO_PIECE || uint8_t(m.promotion) != NO_PIECE ||
-        ((castleRights[WHITE] | castleRights[BLACK]) && (((board_detail::CASTLING_PIECES >> p) | (board_detail::CASTLING_PIECES >> c)) & 1)) ||
-        (pieceTypeOf[p] == PAWN && (rankOf(int(to)) - rankOf(int(from)) == 2 || rankOf(int(from)) - rankOf(int(to)) == 2)))
+        ((castleRights[WHITE] | castleRights[BLACK]) &&
+         (((board_detail::CASTLING_PIECES >> p) | (board_detail::CASTLING_PIECES >> c)) & 1)) ||
+        (pieceTypeOf[p] == PAWN &&
+         (rankOf(int(to)) - rankOf(int(from)) == 2 || rankOf(int(from)) - rankOf(int(to)) == 2)))
         return doSpecialMove(m, b);
 
     std::memcpy(&b.key, &key, STATE_BYTES);

@@ -14,10 +14,14 @@ bool Board::parseMove(const std::string& token, Move& m) const {
     Piece promotion = NO_PIECE;
     if (token.size() > 4) {
         switch (token[4]) {
-            case 'q': case 'Q': promotion = pieceByColorAndType[sideToMove][QUEEN]; break;
-            case 'r': case 'R': promotion = pieceByColorAndType[sideToMove][ROOK]; break;
-            case 'n': case 'N': promotion = pieceByColorAndType[sideToMove][KNIGHT]; break;
-            case 'b': case 'B': promotion = pieceByColorAndType[sideToMove][BISHOP]; break;
+            case 'q':
+            case 'Q': promotion = pieceByColorAndType[sideToMove][QUEEN]; break;
+            case 'r':
+            case 'R': promotion = pieceByColorAndType[sideToMove][ROOK]; break;
+            case 'n':
+            case 'N': promotion = pieceByColorAndType[sideToMove][KNIGHT]; break;
+            case 'b':
+            case 'B': promotion = pieceByColorAndType[sideToMove][BISHOP]; break;
             default: break;
         }
     }

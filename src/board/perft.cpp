@@ -89,8 +89,9 @@ private:
         const Bitboard* p = board.pieces;
         const Bitboard queens = p[first + QUEEN];
         return (Board::bishopAttacks(s, occupancy) & (p[first + BISHOP] | queens)) |
-               (Board::rookAttacks(s, occupancy) & (p[first + ROOK] | queens)) | (knightAttacks[s] & p[first + KNIGHT]) |
-               (pawnCaptures[us][s] & p[first]) | (kingAttacks[s] & p[first + KING]);
+               (Board::rookAttacks(s, occupancy) & (p[first + ROOK] | queens)) |
+               (knightAttacks[s] & p[first + KNIGHT]) | (pawnCaptures[us][s] & p[first]) |
+               (kingAttacks[s] & p[first + KING]);
     }
 
     const Board& board;

@@ -74,9 +74,7 @@ struct Move {
         : from(int8_t(f)), to(int8_t(t)), promotion(int8_t(promo)), type(int8_t(typ)), score(sc) {}
 
     // Same from, to and promotion: how ordering and the killers compare moves.
-    constexpr bool sameAs(const Move& o) const {
-        return from == o.from && to == o.to && promotion == o.promotion;
-    }
+    constexpr bool sameAs(const Move& o) const { return from == o.from && to == o.to && promotion == o.promotion; }
     constexpr bool isEmpty() const { return from == NO_SQUARE; }
 
     // Coordinate notation (e2e4, e7e8q); empty when either square is missing.

@@ -223,7 +223,8 @@ namespace eval_detail {
 constexpr int maxBlendSpread() {
     int m = 0;
     for (int p = 0; p < 13; ++p) {
-        m = absolute(endgameMaterial[p] - openingMaterial[p]) > m ? absolute(endgameMaterial[p] - openingMaterial[p]) : m;
+        m = absolute(endgameMaterial[p] - openingMaterial[p]) > m ? absolute(endgameMaterial[p] - openingMaterial[p])
+                                                                  : m;
         for (int s = 0; s < 64; ++s) {
             int d = absolute(endgameSquareTable[p][s] - openingSquareTable[p][s]);
             m = d > m ? d : m;

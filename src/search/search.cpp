@@ -343,8 +343,7 @@ int SimplePVSearch::pvSearch(Board& b, int alpha, int beta, int depth, int ply, 
     // allowNullMove true, allowIid false whatever this node's flags. At depth 2 and 3
     // the call is a leaf, which writes no line, so it yields no move.
     PvLine iidLine;
-    if (allowIid && depth > 1 && !haveHashMove)
-        pvSearch(b, -beta, -alpha, depth - 3, ply + 1, iidLine, true, false);
+    if (allowIid && depth > 1 && !haveHashMove) pvSearch(b, -beta, -alpha, depth - 3, ply + 1, iidLine, true, false);
     const bool haveIidMove = iidLine.moves[0].from != NO_SQUARE;
 
     // 12. The move list, scored and sorted: the root's generated list (copied, so the
@@ -357,8 +356,8 @@ int SimplePVSearch::pvSearch(Board& b, int alpha, int beta, int depth, int ply, 
         b.generateCaptures(list, b.sideToMove);
         b.generateNonCaptures(list, b.sideToMove);
     }
-    orderPvMoves(list, b, evaluator, ply, haveIidMove ? &iidLine.moves[0] : nullptr,
-                 haveHashMove ? &hashMove : nullptr, killers[ply], history);
+    orderPvMoves(list, b, evaluator, ply, haveIidMove ? &iidLine.moves[0] : nullptr, haveHashMove ? &hashMove : nullptr,
+                 killers[ply], history);
 
     // 13. The move loop.
     int a = alpha;

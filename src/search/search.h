@@ -14,10 +14,10 @@
 #include "search/pvline.h"
 #include "search/tt.h"
 
-constexpr int MATE_SCORE = 20000;     // bound of the root window; mate at ply p scores p - 20000
-constexpr int MATE_DISPLAY = 19700;   // beyond this a score is shown as a mate
-constexpr int MAX_QUIESCENCE = 30;    // capture plies below a leaf
-constexpr int MAX_SEARCH_PLY = 29;    // deeper nodes return their evaluation
+constexpr int MATE_SCORE = 20000;    // bound of the root window; mate at ply p scores p - 20000
+constexpr int MATE_DISPLAY = 19700;  // beyond this a score is shown as a mate
+constexpr int MAX_QUIESCENCE = 30;   // capture plies below a leaf
+constexpr int MAX_SEARCH_PLY = 29;   // deeper nodes return their evaluation
 constexpr int FIRST_ITERATION_GRACE_MS = 1000;
 
 class SimplePVSearch {

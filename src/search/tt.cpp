@@ -28,8 +28,8 @@ TranspositionTable::TranspositionTable(const std::string& tableName, uint64_t mb
     indexMask = entryCount - 1;
     // calloc hands out zeroed pages, so the fresh table is already clear and costs no
     // memory until it is used.
-    entries = entryCount <= SIZE_MAX / sizeof(Entry) ? static_cast<Entry*>(std::calloc(entryCount, sizeof(Entry)))
-                                                     : nullptr;
+    entries =
+        entryCount <= SIZE_MAX / sizeof(Entry) ? static_cast<Entry*>(std::calloc(entryCount, sizeof(Entry))) : nullptr;
     if (!entries) {
         std::fputs("Failed to allocate memory for transposition table.\n", stderr);
         std::exit(1);

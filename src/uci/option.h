@@ -10,8 +10,13 @@ class UciOption {
 public:
     UciOption(const std::string& optionName, int optionType, const std::string& optionValue,
               const std::string& optionDefault, int minValue, int maxValue, const std::string& choices)
-        : name(optionName), type(optionType), value(optionValue), defaultValue(optionDefault), min(minValue),
-          max(maxValue), comboValues(choices) {}
+        : name(optionName),
+          type(optionType),
+          value(optionValue),
+          defaultValue(optionDefault),
+          min(minValue),
+          max(maxValue),
+          comboValues(choices) {}
     UciOption(const std::string& optionName, int optionType, const std::string& optionValue,
               const std::string& optionDefault)
         : UciOption(optionName, optionType, optionValue, optionDefault, 0, 0, "") {}

@@ -12,7 +12,7 @@
 #include "uci/output.h"
 #include "uci/stringutil.h"
 
-const char* const commandNames[11] = {"none",     "quit", "uci", "ucinewgame", "isready", "position",
+const char* const commandNames[11] = {"none",      "quit", "uci",  "ucinewgame", "isready", "position",
                                       "setoption", "go",   "stop", "test",       "unknow"};
 const char* const engineName = "Tessaryn";
 const char* const engineAuthor = "Quorvane";
@@ -93,8 +93,8 @@ void Uci::position() {
 namespace {
 
 bool isGoKeyword(const std::string& word) {
-    static const char* const keywords[] = {"searchmoves", "ponder", "wtime",    "btime",    "winc",    "binc",
-                                           "movestogo",   "depth",  "nodes",    "mate",     "movetime", "infinite"};
+    static const char* const keywords[] = {"searchmoves", "ponder", "wtime", "btime", "winc",     "binc",
+                                           "movestogo",   "depth",  "nodes", "mate",  "movetime", "infinite"};
     for (const char* k : keywords)
         if (word == k) return true;
     return false;

@@ -25,7 +25,7 @@ TEST(BoardAttacks, SlidingAttacks) {
 // Every occupancy of the squares that can block a slider, plus pseudo-random bits on
 // the squares that cannot, against a plain ray walk.
 TEST(BoardAttacks, SlidingAttacksMatchRayWalk) {
-    auto walk = [](Square s, Bitboard occ, const int (*dirs)[2]) {
+    auto walk = [](Square s, Bitboard occ, const int(*dirs)[2]) {
         Bitboard b = 0;
         for (int d = 0; d < 4; ++d) {
             int f = fileOf(s) + dirs[d][0], r = rankOf(s) + dirs[d][1];
@@ -72,17 +72,17 @@ TEST(BoardAttacks, IsAttacked) {
         {"8/8/8/8/8/8/8/8 w - - 0 1", WHITE, KING, false},       // no king
         {"4k3/4r3/8/8/8/8/8/4K3 w - - 0 1", WHITE, KING, true},
         {"4k3/4r3/8/8/8/8/4P3/4K3 w - - 0 1", WHITE, KING, false},
-        {"4k3/8/8/8/8/8/3p4/4K3 w - - 0 1", WHITE, KING, true},    // black pawn d2
-        {"4k3/8/8/8/8/8/4p3/4K3 w - - 0 1", WHITE, KING, false},   // straight ahead: no attack
-        {"4k3/8/8/8/8/8/3P4/4K3 w - - 0 1", WHITE, KING, false},   // own pawn
-        {"4k3/3P4/8/8/8/8/8/4K3 b - - 0 1", BLACK, KING, true},    // white pawn d7
-        {"4k3/5N2/8/8/8/8/8/4K3 b - - 0 1", BLACK, KING, false},   // knight f7 misses e8
-        {"4k3/8/5N2/8/8/8/8/4K3 b - - 0 1", BLACK, KING, true},    // knight f6
+        {"4k3/8/8/8/8/8/3p4/4K3 w - - 0 1", WHITE, KING, true},   // black pawn d2
+        {"4k3/8/8/8/8/8/4p3/4K3 w - - 0 1", WHITE, KING, false},  // straight ahead: no attack
+        {"4k3/8/8/8/8/8/3P4/4K3 w - - 0 1", WHITE, KING, false},  // own pawn
+        {"4k3/3P4/8/8/8/8/8/4K3 b - - 0 1", BLACK, KING, true},   // white pawn d7
+        {"4k3/5N2/8/8/8/8/8/4K3 b - - 0 1", BLACK, KING, false},  // knight f7 misses e8
+        {"4k3/8/5N2/8/8/8/8/4K3 b - - 0 1", BLACK, KING, true},   // knight f6
         {"4k3/8/8/8/8/8/8/B3K2b w - - 0 1", WHITE, KING, false},
-        {"4k3/8/8/8/1b6/8/8/4K3 w - - 0 1", WHITE, KING, true},    // bishop b4
+        {"4k3/8/8/8/1b6/8/8/4K3 w - - 0 1", WHITE, KING, true},  // bishop b4
         {"4k3/8/8/8/1b6/8/3N4/4K3 w - - 0 1", WHITE, KING, false},
-        {"8/8/8/8/8/8/3k4/4K3 w - - 0 1", WHITE, KING, true},      // adjacent king
-        {"4k3/8/8/q7/8/8/8/4K3 w - - 0 1", WHITE, KING, true},     // queen a5 on the diagonal
+        {"8/8/8/8/8/8/3k4/4K3 w - - 0 1", WHITE, KING, true},   // adjacent king
+        {"4k3/8/8/q7/8/8/8/4K3 w - - 0 1", WHITE, KING, true},  // queen a5 on the diagonal
         // Two white rooks: only the lower-numbered one (a1) is tested.
         {"4k3/8/8/8/8/8/7r/R6R w - - 0 1", WHITE, ROOK, false},
         {"4k3/8/8/8/8/8/r7/R6R w - - 0 1", WHITE, ROOK, true},
@@ -122,8 +122,8 @@ TEST(BoardCastling, Rules) {
         {"4k3/8/8/8/8/8/6p1/4K2R w K - 0 1", WHITE, KING_SIDE, false},
         {"4k3/8/8/8/8/8/7p/4K2R w K - 0 1", WHITE, KING_SIDE, false},
         // Attacks on the squares the king crosses and lands on, queen side.
-        {"4k3/8/8/7b/8/8/8/R3K3 w Q - 0 1", WHITE, QUEEN_SIDE, false},   // d1
-        {"4k3/8/8/8/8/b7/8/R3K3 w Q - 0 1", WHITE, QUEEN_SIDE, false},   // c1
+        {"4k3/8/8/7b/8/8/8/R3K3 w Q - 0 1", WHITE, QUEEN_SIDE, false},  // d1
+        {"4k3/8/8/8/8/b7/8/R3K3 w Q - 0 1", WHITE, QUEEN_SIDE, false},  // c1
         {"4k3/8/8/8/8/8/8/R3K3 w Q - 0 1", WHITE, QUEEN_SIDE, true},
         // A bishop attacking only b1 (b8) allows queen-side castling.
         {"4k3/8/8/8/8/8/b7/R3K3 w Q - 0 1", WHITE, QUEEN_SIDE, true},
@@ -152,8 +152,8 @@ TEST(BoardCastling, Rules) {
         EXPECT_EQ(board.canCastle(c.color, c.side), c.allowed) << (c.side == KING_SIDE ? "king side" : "queen side");
         MoveIterator it;
         board.generateNonCaptures(it, c.color);
-        const std::string text = c.color == WHITE ? (c.side == KING_SIDE ? "e1g1" : "e1c1")
-                                                  : (c.side == KING_SIDE ? "e8g8" : "e8c8");
+        const std::string text =
+            c.color == WHITE ? (c.side == KING_SIDE ? "e1g1" : "e1c1") : (c.side == KING_SIDE ? "e8g8" : "e8c8");
         const auto texts = moveTexts(it);
         EXPECT_EQ(std::count(texts.begin(), texts.end(), text), c.allowed ? 1 : 0);
     }
@@ -193,12 +193,8 @@ TEST(BoardCastling, EveryPathSquareMustBeEmpty) {
 // piece): whatever the generator offers must be playable and reversible.
 TEST(BoardCastling, RightsWithoutTheRookOnItsCorner) {
     const char* fens[] = {
-        "4k3/8/8/8/8/8/8/4K3 w KQ - 0 1",
-        "4k3/8/8/8/8/8/8/4K3 b kq - 0 1",
-        "4k2N/8/8/8/8/8/8/4K3 b k - 0 1",
-        "B3k3/8/8/8/8/8/8/4K3 b q - 0 1",
-        "4k3/8/8/8/8/8/8/4K2b w K - 0 1",
-        "4k3/8/8/8/8/8/8/R3K2B w KQ - 0 1",
+        "4k3/8/8/8/8/8/8/4K3 w KQ - 0 1", "4k3/8/8/8/8/8/8/4K3 b kq - 0 1", "4k2N/8/8/8/8/8/8/4K3 b k - 0 1",
+        "B3k3/8/8/8/8/8/8/4K3 b q - 0 1", "4k3/8/8/8/8/8/8/4K2b w K - 0 1", "4k3/8/8/8/8/8/8/R3K2B w KQ - 0 1",
     };
     for (const char* fen : fens) {
         SCOPED_TRACE(fen);

@@ -217,7 +217,8 @@ TEST(FenHostile, LongGamesFromAnyMoveNumber) {
     const char* shuffle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
     for (int fullMove : {0, 1, 1000, 1023, 5000, -5}) {
         SCOPED_TRACE(fullMove);
-        Board board = boardFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 " + std::to_string(fullMove));
+        Board board =
+            boardFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 " + std::to_string(fullMove));
         const Board start = board;
         const int plies = 2 * Board::HISTORY_SIZE + 12;
         for (int ply = 0; ply < plies; ++ply) {
@@ -227,7 +228,8 @@ TEST(FenHostile, LongGamesFromAnyMoveNumber) {
         EXPECT_EQ(board.moveCounter, fullMove + plies);
         EXPECT_EQ(board.key, start.key);
         EXPECT_TRUE(board.isConsistent());
-        for (int back = 0; back < 8; back += 4) EXPECT_EQ(board.historyAt(board.moveCounter - back), start.key ^ sideKey);
+        for (int back = 0; back < 8; back += 4)
+            EXPECT_EQ(board.historyAt(board.moveCounter - back), start.key ^ sideKey);
         EXPECT_EQ(board.historyAt(board.moveCounter - 2), board.historyAt(board.moveCounter - 6));
     }
 }

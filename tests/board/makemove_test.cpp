@@ -108,7 +108,7 @@ TEST(BoardMakeMove, CastlingRightsLost) {
     } cases[] = {
         {both, "h1h5", QUEEN_SIDE, BOTH_SIDES},
         {both, "a1a5", KING_SIDE, BOTH_SIDES},
-        {both, "a1a8", KING_SIDE, KING_SIDE},   // rook takes rook: both lose that side
+        {both, "a1a8", KING_SIDE, KING_SIDE},  // rook takes rook: both lose that side
         {both, "h1h8", QUEEN_SIDE, QUEEN_SIDE},
         {both, "e1e2", NO_CASTLE, BOTH_SIDES},  // any king move drops both
         {both, "e1f1", NO_CASTLE, BOTH_SIDES},

@@ -92,8 +92,8 @@ TEST(BoardMoveGen, CaptureKinds) {
 TEST(BoardMoveGen, CapturesGoByPieceKindThenSquare) {
     // Pawn, knight, bishop, rook, queen, king; each piece's targets lowest square first.
     const Board board = boardFromFen("4k3/r7/8/8/8/2nb1p1p/1P4p1/RB1Q2NK w - - 0 1");
-    EXPECT_EQ(typed(captures(board, WHITE)), (std::vector<std::string>{"b2c3/2", "g1f3/9", "g1h3/9", "b1d3/5",
-                                                                       "a1a7/5", "d1d3/9", "d1f3/9", "h1g2/9"}));
+    EXPECT_EQ(typed(captures(board, WHITE)), (std::vector<std::string>{"b2c3/2", "g1f3/9", "g1h3/9", "b1d3/5", "a1a7/5",
+                                                                       "d1d3/9", "d1f3/9", "h1g2/9"}));
 }
 
 TEST(BoardMoveGen, Promotions) {
@@ -114,7 +114,8 @@ TEST(BoardMoveGen, Promotions) {
     for (int i = 0; i < 4; ++i) EXPECT_EQ(blackCaptures[i].promotion, blackPromotions[i]);
     EXPECT_EQ(typed(nonCaptures(black, BLACK))[0], "b2b1q/4");
     // A blocked pawn on its seventh rank has no promotion push.
-    EXPECT_FALSE(containsText(moveTexts(nonCaptures(boardFromFen("1n2k3/1P6/8/8/8/8/8/4K3 w - - 0 1"), WHITE)), "b7b8q"));
+    EXPECT_FALSE(
+        containsText(moveTexts(nonCaptures(boardFromFen("1n2k3/1P6/8/8/8/8/8/4K3 w - - 0 1"), WHITE)), "b7b8q"));
 }
 
 TEST(BoardMoveGen, PawnPushes) {
@@ -173,7 +174,8 @@ TEST(BoardMoveGen, PawnPushesIntoANearlyFullList) {
             for (int i = 0; i < kept; ++i) {
                 const Move& m = nearlyFull[MAX_MOVES - room + i];
                 EXPECT_TRUE(m.sameAs(roomy[i]) && m.type == roomy[i].type)
-                    << "room " << room << ", move " << i << ": " << m.toString() << " instead of " << roomy[i].toString();
+                    << "room " << room << ", move " << i << ": " << m.toString() << " instead of "
+                    << roomy[i].toString();
             }
         }
     }

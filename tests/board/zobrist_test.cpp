@@ -5,8 +5,8 @@
 
 #include "board/board.h"
 #include "board/random.h"
-#include "test_support.h"
 #include "board/zobrist.h"
+#include "test_support.h"
 
 namespace {
 
@@ -43,8 +43,9 @@ TEST(BoardKeys, StartPositionKey) {
 TEST(BoardKeys, KeyParts) {
     const char* pieces = "4k3/8/8/3pP3/8/8/8/4K3";
     // Only the side to move differs: the keys differ by exactly sideKey.
-    EXPECT_EQ(boardFromFen(std::string(pieces) + " w - - 0 1").key ^ boardFromFen(std::string(pieces) + " b - - 0 1").key,
-              sideKey);
+    EXPECT_EQ(
+        boardFromFen(std::string(pieces) + " w - - 0 1").key ^ boardFromFen(std::string(pieces) + " b - - 0 1").key,
+        sideKey);
     // Only the rank of the en-passant square differs: the file alone counts.
     const Board onRank3 = boardFromFen("4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1");
     const Board onRank6 = boardFromFen("4k3/8/8/8/3pP3/8/8/4K3 b - e6 0 1");

@@ -61,9 +61,12 @@ private:
         }
         total += mobility(b, c);
         if (ph != ENDGAME) {
-            if (b.castled[c]) total += enemyHasQueen ? 30 : 20;
-            else if (b.castleRights[c] == BOTH_SIDES) total += 5;
-            else if (b.castleRights[c] == NO_CASTLE) total += enemyHasQueen ? -30 : -20;
+            if (b.castled[c])
+                total += enemyHasQueen ? 30 : 20;
+            else if (b.castleRights[c] == BOTH_SIDES)
+                total += 5;
+            else if (b.castleRights[c] == NO_CASTLE)
+                total += enemyHasQueen ? -30 : -20;
         }
         total += pawns(b, c, ownPawn, ownPawn == WHITE_PAWN ? BLACK_PAWN : WHITE_PAWN);
         if (lightBishops && darkBishops) total += 30;

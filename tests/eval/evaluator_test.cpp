@@ -172,10 +172,10 @@ TEST(PieceValue, StoredPhaseAndMoveCounter) {
         Piece piece;
         int expected;
     } cases[] = {
-        {ENDGAME, 1, WHITE_PAWN, 110},    {ENDGAME, 25, WHITE_PAWN, 110}, {ENDGAME, -7, BLACK_PAWN, 110},
-        {OPENING, 1, WHITE_PAWN, 100},    {OPENING, 40, WHITE_PAWN, 110}, {OPENING, 500, WHITE_PAWN, 110},
-        {OPENING, 1, WHITE_KNIGHT, 317},  {OPENING, 1, BLACK_KNIGHT, 317}, {MIDDLEGAME, 38, BLACK_KNIGHT, 314},
-        {OPENING, 1, WHITE_KING, 10000},  {OPENING, 1, BLACK_QUEEN, 975}, {ENDGAME, 1, NO_PIECE, 0},
+        {ENDGAME, 1, WHITE_PAWN, 110},   {ENDGAME, 25, WHITE_PAWN, 110},  {ENDGAME, -7, BLACK_PAWN, 110},
+        {OPENING, 1, WHITE_PAWN, 100},   {OPENING, 40, WHITE_PAWN, 110},  {OPENING, 500, WHITE_PAWN, 110},
+        {OPENING, 1, WHITE_KNIGHT, 317}, {OPENING, 1, BLACK_KNIGHT, 317}, {MIDDLEGAME, 38, BLACK_KNIGHT, 314},
+        {OPENING, 1, WHITE_KING, 10000}, {OPENING, 1, BLACK_QUEEN, 975},  {ENDGAME, 1, NO_PIECE, 0},
         {OPENING, 1, NO_PIECE, 0},
     };
     for (const Case& c : cases) {
@@ -207,8 +207,8 @@ TEST(Masks, PassedPawnMaskExamples) {
         {WHITE, "e4", {"e4", "f4", "d5", "e5", "f5", "d6", "e6", "f6", "d7", "e7", "f7", "d8", "e8"}},
         {WHITE, "a2", {"a2", "b2", "a3", "b3", "a4", "b4", "a5", "b5", "a6", "b6", "a7", "b7", "a8"}},
         {WHITE, "h7", {"h7", "g8", "h8"}},
-        {WHITE, "c1", {"d1", "b2", "c2", "d2", "b3", "c3", "d3", "b4", "c4", "d4", "b5", "c5", "d5",
-                       "b6", "c6", "d6", "b7", "c7", "d7", "b8", "c8"}},
+        {WHITE, "c1", {"d1", "b2", "c2", "d2", "b3", "c3", "d3", "b4", "c4", "d4", "b5",
+                       "c5", "d5", "b6", "c6", "d6", "b7", "c7", "d7", "b8", "c8"}},
         {WHITE, "h8", {"h8"}},
         {BLACK, "e5", {"f1", "d2", "e2", "f2", "d3", "e3", "f3", "d4", "e4", "f4", "d5", "e5"}},
         {BLACK, "h7", {"g2", "h2", "g3", "h3", "g4", "h4", "g5", "h5", "g6", "h6", "g7", "h7"}},
@@ -264,17 +264,17 @@ TEST(Evaluate, PawnStructure) {
         const char* fen;
         int white, black;
     } cases[] = {
-        {"4k3/8/8/8/4P3/8/8/4K3 w - - 0 30", 20, 0},        // centre, isolated, passed
-        {"4k3/8/8/8/3PP3/8/8/4K3 w - - 0 30", 70, 0},       // side by side in the centre
-        {"4k3/8/8/8/8/4P3/4P3/4K3 w - - 0 30", -20, 0},     // doubled and isolated, both passed
-        {"4k3/8/8/8/8/8/P1P5/4K3 w - - 0 30", 10, 0},       // two isolated passed pawns
-        {"4k3/8/8/8/8/1P6/P1P5/4K3 w - - 0 30", 60, 0},     // the b3 pawn joins them
-        {"4k3/8/8/8/4Pp2/8/8/4K3 w - - 0 30", 0, -15},      // f4 and e4 block each other
-        {"4k3/8/8/8/3pP3/8/8/4K3 w - - 0 30", 20, 20},      // d4 and e4 both passed
-        {"4k3/8/8/8/8/8/P7/4K3 w - - 0 30", 5, 0},          // isolated and passed
-        {"4k3/8/8/P7/8/P7/8/4K3 w - - 0 30", -20, 0},      // doubled, not adjacent to anything
-        {"4k3/8/8/8/2P5/P7/1P6/4K3 w - - 0 30", 45, 0},    // c4 has b-file company but none around it
-        {"4k3/8/8/4P3/4P3/8/3P4/4K3 w - - 0 30", 45, 0},   // e4 and e5 have only each other around them
+        {"4k3/8/8/8/4P3/8/8/4K3 w - - 0 30", 20, 0},      // centre, isolated, passed
+        {"4k3/8/8/8/3PP3/8/8/4K3 w - - 0 30", 70, 0},     // side by side in the centre
+        {"4k3/8/8/8/8/4P3/4P3/4K3 w - - 0 30", -20, 0},   // doubled and isolated, both passed
+        {"4k3/8/8/8/8/8/P1P5/4K3 w - - 0 30", 10, 0},     // two isolated passed pawns
+        {"4k3/8/8/8/8/1P6/P1P5/4K3 w - - 0 30", 60, 0},   // the b3 pawn joins them
+        {"4k3/8/8/8/4Pp2/8/8/4K3 w - - 0 30", 0, -15},    // f4 and e4 block each other
+        {"4k3/8/8/8/3pP3/8/8/4K3 w - - 0 30", 20, 20},    // d4 and e4 both passed
+        {"4k3/8/8/8/8/8/P7/4K3 w - - 0 30", 5, 0},        // isolated and passed
+        {"4k3/8/8/P7/8/P7/8/4K3 w - - 0 30", -20, 0},     // doubled, not adjacent to anything
+        {"4k3/8/8/8/2P5/P7/1P6/4K3 w - - 0 30", 45, 0},   // c4 has b-file company but none around it
+        {"4k3/8/8/4P3/4P3/8/3P4/4K3 w - - 0 30", 45, 0},  // e4 and e5 have only each other around them
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
@@ -293,7 +293,7 @@ TEST(Evaluate, PawnStructure) {
 TEST(Evaluate, SlidingPiecesAndBishopPair) {
     struct Case {
         const char* fen;
-        int white, black;        // evalMobility()
+        int white, black;  // evalMobility()
         int whitePair;
     } cases[] = {
         {"4k3/8/8/8/8/8/8/3RK3 w - - 0 30", 31, 0, 0},
@@ -338,9 +338,9 @@ TEST(Evaluate, CastlingStatus) {
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQ1RK1 w kq - 0 10", true, 30},
         {"rnb1kbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQ1RK1 w kq - 0 10", true, 20},
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQ1RK1 w KQkq - 0 10", true, 30},  // the flag decides
-        {"4k3/8/8/8/8/8/8/4K2R w - - 0 30", false, 0},                       // ENDGAME
-        {"4k3/8/8/8/8/8/8/5RK1 w - - 0 30", true, 0},                        // ENDGAME
-        {"3qk3/8/8/8/8/8/8/4K3 w - - 0 24", false, -30},                      // MIDDLEGAME
+        {"4k3/8/8/8/8/8/8/4K2R w - - 0 30", false, 0},                            // ENDGAME
+        {"4k3/8/8/8/8/8/8/5RK1 w - - 0 30", true, 0},                             // ENDGAME
+        {"3qk3/8/8/8/8/8/8/4K3 w - - 0 24", false, -30},                          // MIDDLEGAME
     };
     Evaluator e;
     for (const Case& c : cases) {

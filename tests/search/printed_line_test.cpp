@@ -38,8 +38,8 @@ TEST(PrintedLine, EndsWhereTheGameIsDrawn) {
         {"threefold along the line", queenAndKnight, "", shuffle + shuffle + "b1c3", shuffle + shuffle},
         {"threefold with the game's positions", queenAndKnight, shuffle, shuffle + "b1c3", shuffle},
         // The FEN's position stands a third time three moves after the root.
-        {"a position of the game other than the root", queenAndKnight, shuffle + "b1c3",
-         "e8d8 c3b1 d8e8 b1c3 e8d8", "e8d8 c3b1 d8e8"},
+        {"a position of the game other than the root", queenAndKnight, shuffle + "b1c3", "e8d8 c3b1 d8e8 b1c3 e8d8",
+         "e8d8 c3b1 d8e8"},
         {"twice is no draw", queenAndKnight, "", shuffle + "b1c3", shuffle + "b1c3"},
         {"the hundredth half-move", "4k3/8/8/8/8/8/8/QN2K3 w - - 97 80", "", shuffle, "b1c3 e8d8 c3b1"},
         {"a pawn move starts the count again", "4k3/8/8/8/8/8/P7/QN2K3 w - - 98 80", "", "a2a3 e8d8 b1c3 d8e8",
@@ -55,8 +55,7 @@ TEST(PrintedLine, EndsWhereTheGameIsDrawn) {
         // The king's walk gives up castling: the root never stands again, and the first
         // position to stand three times is the one after e1f1.
         {"castling rights make a position differ", "4k3/8/8/8/8/8/8/4K2R w K - 0 1", "",
-         "e1f1 e8d8 f1e1 d8e8 e1f1 e8d8 f1e1 d8e8 e1f1 e8d8 f1e1 d8e8",
-         "e1f1 e8d8 f1e1 d8e8 e1f1 e8d8 f1e1 d8e8 e1f1"},
+         "e1f1 e8d8 f1e1 d8e8 e1f1 e8d8 f1e1 d8e8 e1f1 e8d8 f1e1 d8e8", "e1f1 e8d8 f1e1 d8e8 e1f1 e8d8 f1e1 d8e8 e1f1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -74,8 +73,8 @@ TEST(PrintedLine, EndsWhereTheGameIsDrawn) {
 TEST(PrintedLine, HoldsNoMoreMovesThanTheMateTakes) {
     const struct {
         int score, moves;
-    } cases[] = {{19999, 1},  {19997, 3},  {19995, 5},  {19998, 1}, {-19998, 2}, {-19996, 4},
-                 {-19997, 2}, {19700, 80}, {-19700, 80}, {0, 80},   {-19999, 0}};
+    } cases[] = {{19999, 1},  {19997, 3},  {19995, 5},   {19998, 1}, {-19998, 2}, {-19996, 4},
+                 {-19997, 2}, {19700, 80}, {-19700, 80}, {0, 80},    {-19999, 0}};
     for (const auto& c : cases) EXPECT_EQ(SimplePVSearch::mateLineLength(c.score), c.moves) << c.score;
 
     const Board root = boardFromFen("4k3/8/8/8/8/8/8/QN2K3 w - - 0 1");

@@ -58,8 +58,8 @@ struct Step {
     Kind kind;
     std::string text;
     int pauseMs = 0;
-    bool barrier = false;  // a "go" followed at once by "isready", so that its refusal is seen
-    Board root;            // "go": the position searched
+    bool barrier = false;         // a "go" followed at once by "isready", so that its refusal is seen
+    Board root;                   // "go": the position searched
     bool noMoveExpected = false;  // "go": "bestmove (none)" is the only right answer
 };
 
@@ -116,7 +116,10 @@ Sequence makeSequence(uint64_t seed) {
             const std::string t = std::to_string(pick(20, 3000)), t2 = std::to_string(pick(20, 3000));
             switch (pick(0, 13)) {
                 case 0:
-                case 1: depthLimit = pick(0, 4); step.text = "go depth " + std::to_string(depthLimit); break;
+                case 1:
+                    depthLimit = pick(0, 4);
+                    step.text = "go depth " + std::to_string(depthLimit);
+                    break;
                 case 2: step.text = "go movetime " + std::to_string(pick(1, 30)); break;
                 case 3: step.text = "go wtime " + t + " btime " + t2; break;
                 case 4:
@@ -128,12 +131,26 @@ Sequence makeSequence(uint64_t seed) {
                     break;
                 case 6:
                 case 7: step.text = "go infinite"; break;
-                case 8: depthLimit = 1; step.text = chance(50) ? "go" : "go ponder"; break;
-                case 9: depthLimit = 5; step.text = "go movestogo " + std::to_string(pick(1, 40)); break;
-                case 10: depthLimit = 5; step.text = "go searchmoves e2e4 d2d4"; break;
+                case 8:
+                    depthLimit = 1;
+                    step.text = chance(50) ? "go" : "go ponder";
+                    break;
+                case 9:
+                    depthLimit = 5;
+                    step.text = "go movestogo " + std::to_string(pick(1, 40));
+                    break;
+                case 10:
+                    depthLimit = 5;
+                    step.text = "go searchmoves e2e4 d2d4";
+                    break;
                 case 11: step.text = "go nodes " + std::to_string(pick(1, 20000)); break;
-                case 12: step.text = "go mate " + std::to_string(pick(1, 3)) + (chance(50) ? " movetime 30" : ""); break;
-                default: depthLimit = 0; step.text = chance(50) ? "go depth" : "go depth -3"; break;
+                case 12:
+                    step.text = "go mate " + std::to_string(pick(1, 3)) + (chance(50) ? " movetime 30" : "");
+                    break;
+                default:
+                    depthLimit = 0;
+                    step.text = chance(50) ? "go depth" : "go depth -3";
+                    break;
             }
             step.noMoveExpected = !rootHasMove || depthLimit < 1;
             step.barrier = chance(85);
@@ -309,9 +326,10 @@ TEST(Stress, RandomSessions) {
 
     std::printf("[ stress   ] %ld sequences from seed %llu against %s: %ld failed\n", count,
                 static_cast<unsigned long long>(seed), engine.c_str(), failed);
-    std::printf("[ stress   ] %ld commands, %ld searches (%ld answered \"(none)\"), %ld go refused as in progress, "
-                "%ld sessions with every best move matched to its go\n",
-                total.commands, total.searches, total.noMove, total.refused, total.fullyMatched);
+    std::printf(
+        "[ stress   ] %ld commands, %ld searches (%ld answered \"(none)\"), %ld go refused as in progress, "
+        "%ld sessions with every best move matched to its go\n",
+        total.commands, total.searches, total.noMove, total.refused, total.fullyMatched);
     EXPECT_EQ(failed, 0);
     for (const std::string& f : failures) ADD_FAILURE() << f;
 }

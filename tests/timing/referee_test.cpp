@@ -96,8 +96,8 @@ private:
         const std::vector<std::string> lines =
             engine_.readUntil("bestmove", Ms(clockUs_[side] / 1000 + 2000), answered);
         const long long elapsedUs = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - sent).count();
-        const std::string where = "ply " + std::to_string(ply + 1) + " (move counter " +
-                                  std::to_string(board_.moveCounter) + ", " + go + ")";
+        const std::string where =
+            "ply " + std::to_string(ply + 1) + " (move counter " + std::to_string(board_.moveCounter) + ", " + go + ")";
         if (!answered) return "no bestmove at " + where;
 
         clockUs_[side] -= elapsedUs + 1000LL * tc_.latencyMs;

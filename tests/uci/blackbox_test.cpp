@@ -24,9 +24,7 @@ using Clock = EngineProcess::Clock;
 constexpr Ms LATE_MARGIN{SANITIZED ? 400 : 100};
 constexpr Ms EARLY_MARGIN{50};
 
-long long msSince(Clock::time_point t0) {
-    return std::chrono::duration_cast<Ms>(Clock::now() - t0).count();
-}
+long long msSince(Clock::time_point t0) { return std::chrono::duration_cast<Ms>(Clock::now() - t0).count(); }
 
 std::string joined(const std::vector<std::string>& lines) {
     std::string s;
@@ -231,9 +229,9 @@ TEST(EngineBlackbox, UnknownAndSilentCommands) {
 TEST(EngineBlackbox, SessionEnds) {
     const struct {
         const char* name;
-        const char* go;     // a search to start first, or none
-        bool waitForInfo;   // let the search get going before ending
-        const char* last;   // the last raw input; then the input is closed unless it quits
+        const char* go;    // a search to start first, or none
+        bool waitForInfo;  // let the search get going before ending
+        const char* last;  // the last raw input; then the input is closed unless it quits
         std::vector<std::string> replyToLast;
     } cases[] = {
         {"quit", nullptr, false, "quit\n", {}},
@@ -413,7 +411,7 @@ TEST(EngineBlackbox, TimedSearchesSpendTheirBudget) {
         {"position startpos", {}, "go movetime 500", 500},
         {"position startpos", {}, "go wtime 1010 btime 60000 movestogo 2", 500},
         {"position startpos moves e2e4", {"e2e4"}, "go wtime 60000 btime 1010 movestogo 2", 500},
-        {"position startpos", {}, "go wtime 19510 btime 19510", 500},  // 19500 / (40 - 1)
+        {"position startpos", {}, "go wtime 19510 btime 19510", 500},                  // 19500 / (40 - 1)
         {"position startpos", {}, "go wtime 60010 btime 60010 winc 81 binc 81", 500},  // 60000 / (39 + 81)
     };
     Session s;
@@ -583,7 +581,7 @@ TEST(EngineBlackbox, CommandsDuringASearch) {
         EXPECT_GE(checkSearch(s.searchSince(from), afterE4), 1);
         // And the engine goes on: after "ucinewgame" from the start position.
         const bool newGame = std::string(c.command) == "ucinewgame";
-        const Board next = newGame ? startPosition()
+        const Board next = newGame                                 ? startPosition()
                            : startsWith(c.command, "position fen") ? boardFromFen("8/8/8/4k3/8/8/8/4K3 w - - 0 1")
                            : startsWith(c.command, "position")     ? startPosition()
                                                                    : afterE4;
@@ -817,12 +815,9 @@ TEST(EngineBlackbox, GoMate) {
         const char* score;  // of the last iteration; empty: not a mate of the side to move
         int depth;
     } cases[] = {
-        {mateInTwo, "go mate 2", "mate 2", 4},
-        {mateInTwo, "go mate 5", "mate 2", 4},
-        {mateInTwo, "go mate 1", "", 3},
-        {mateInTwo, "go mate 2 depth 2", "", 2},
-        {matedInOne, "go mate 1", "mate -1", 3},
-        {mateInTwo, "go mate 0", "", 1},
+        {mateInTwo, "go mate 2", "mate 2", 4},   {mateInTwo, "go mate 5", "mate 2", 4},
+        {mateInTwo, "go mate 1", "", 3},         {mateInTwo, "go mate 2 depth 2", "", 2},
+        {matedInOne, "go mate 1", "mate -1", 3}, {mateInTwo, "go mate 0", "", 1},
         {quietMateInTwo, "go mate 2", "", 5},
     };
     for (const auto& c : cases) {
@@ -940,17 +935,17 @@ std::string overlong(std::vector<std::string> game, Board b, const std::string& 
 // table that the searches before leave behind makes the last one show "mate -2" with a
 // line of six moves.
 const char* const LATE_ENDGAME =
-        "d2d4 d7d5 c2c4 b8c6 b1c3 e7e6 c4d5 e6d5 g1f3 g8f6 f3e5 c8d7 e5d7 d8d7 c1g5 f8e7 e2e3 "
-        "h7h6 g5f6 e7f6 f1e2 c6e7 d1b3 e8c8 e1g1 c8b8 c3a4 d7d6 a4c5 b7b6 e2a6 d8e8 c5b7 d6e6 "
-        "b7c5 e6d6 a1c1 c7c6 c5d3 b8c7 f2f4 c7d8 d3e5 h8f8 g1f2 f6e5 f4e5 d6g6 b3a3 g6f5 f2e1 "
-        "f5d7 a6d3 f7f5 e5f6 f8f6 f1f6 g7f6 e1d2 f6f5 g2g3 a7a5 a3b3 d7c7 d3e2 e8g8 e2d3 d8d7 "
-        "c1f1 g8g5 f1c1 g5h5 c1h1 h5g5 h1c1 g5h5 c1h1 h5g5 h1f1 c6c5 d4c5 b6c5 b3b5 d7d8 b2b3 "
-        "g5h5 f1h1 h5h3 d3e2 e7c8 e2f3 f5f4 e3f4 d5d4 b5e2 c7f7 e2e5 f7g6 e5c5 g6e6 c5f8 d8d7 "
-        "f8g7 d7d8 g7h8 d8d7 h8g7 d7d8 g7h8 d8c7 h8d4 c7b8 f3g2 h3h5 g2f3 h5b5 h1e1 e6d6 d4d6 "
-        "c8d6 e1e6 d6f5 d2d3 b5c5 g3g4 f5h4 f3e4 h6h5 e6h6 b8c8 f4f5 c5c1 h6h5 c1d1 d3e3 d1e1 "
-        "e3d4 e1d1 d4c5 d1c1 c5b6 c1a1 a2a4 a1a3 b6a5 a3b3 h5h4 c8d7 h4h8 d7d6 h2h4 d6e5 h8e8 "
-        "e5d4 f5f6 b3c3 f6f7 c3c5 a5b6 c5c3 f7f8q c3b3 b6c6 b3c3 c6d6 d4c4 e8b8 c3h3 e4d5 c4d3 "
-        "b8b3 d3d2 f8f2 ";
+    "d2d4 d7d5 c2c4 b8c6 b1c3 e7e6 c4d5 e6d5 g1f3 g8f6 f3e5 c8d7 e5d7 d8d7 c1g5 f8e7 e2e3 "
+    "h7h6 g5f6 e7f6 f1e2 c6e7 d1b3 e8c8 e1g1 c8b8 c3a4 d7d6 a4c5 b7b6 e2a6 d8e8 c5b7 d6e6 "
+    "b7c5 e6d6 a1c1 c7c6 c5d3 b8c7 f2f4 c7d8 d3e5 h8f8 g1f2 f6e5 f4e5 d6g6 b3a3 g6f5 f2e1 "
+    "f5d7 a6d3 f7f5 e5f6 f8f6 f1f6 g7f6 e1d2 f6f5 g2g3 a7a5 a3b3 d7c7 d3e2 e8g8 e2d3 d8d7 "
+    "c1f1 g8g5 f1c1 g5h5 c1h1 h5g5 h1c1 g5h5 c1h1 h5g5 h1f1 c6c5 d4c5 b6c5 b3b5 d7d8 b2b3 "
+    "g5h5 f1h1 h5h3 d3e2 e7c8 e2f3 f5f4 e3f4 d5d4 b5e2 c7f7 e2e5 f7g6 e5c5 g6e6 c5f8 d8d7 "
+    "f8g7 d7d8 g7h8 d8d7 h8g7 d7d8 g7h8 d8c7 h8d4 c7b8 f3g2 h3h5 g2f3 h5b5 h1e1 e6d6 d4d6 "
+    "c8d6 e1e6 d6f5 d2d3 b5c5 g3g4 f5h4 f3e4 h6h5 e6h6 b8c8 f4f5 c5c1 h6h5 c1d1 d3e3 d1e1 "
+    "e3d4 e1d1 d4c5 d1c1 c5b6 c1a1 a2a4 a1a3 b6a5 a3b3 h5h4 c8d7 h4h8 d7d6 h2h4 d6e5 h8e8 "
+    "e5d4 f5f6 b3c3 f6f7 c3c5 a5b6 c5c3 f7f8q c3b3 b6c6 b3c3 c6d6 d4c4 e8b8 c3h3 e4d5 c4d3 "
+    "b8b3 d3d2 f8f2 ";
 
 // Every printed line of a played game stops at the length of its mate and at a draw by
 // the rules, judged over the whole game: the searches run in one session, so that each

@@ -64,10 +64,22 @@ struct HostileCase {
 
     HostileCase(const char* n, std::string in, std::string fen, std::string search = "go depth 2")
         : name(n), input(std::move(in)), position(std::move(fen)), go(std::move(search)) {}
-    HostileCase& echoing(std::string line) { echo = std::move(line); return *this; }
-    HostileCase& answering(std::vector<std::string> moves) { legal = std::move(moves); return *this; }
-    HostileCase& stoppedAfterFirstInfo() { stopAfterFirstInfo = true; return *this; }
-    HostileCase& withBigTable() { bigTable = true; return *this; }
+    HostileCase& echoing(std::string line) {
+        echo = std::move(line);
+        return *this;
+    }
+    HostileCase& answering(std::vector<std::string> moves) {
+        legal = std::move(moves);
+        return *this;
+    }
+    HostileCase& stoppedAfterFirstInfo() {
+        stopAfterFirstInfo = true;
+        return *this;
+    }
+    HostileCase& withBigTable() {
+        bigTable = true;
+        return *this;
+    }
 };
 
 // Test names and failure messages show the case by its name.
@@ -110,7 +122,8 @@ std::vector<HostileCase> hostileCases() {
             .echoing("Unknown command(" + nuls + "). "),
         HostileCase("LoneCarriageReturn", "\r\nisready\r\n", START_FEN).echoing("readyok"),
         HostileCase("TenThousandMoves", "position startpos moves " + knightShuffle(10000) + "\n", START_FEN),
-        HostileCase("TenThousandMovesAfterFen", "position fen " + START_FEN + " moves " + knightShuffle(10000) + "e2e4\n",
+        HostileCase("TenThousandMovesAfterFen",
+                    "position fen " + START_FEN + " moves " + knightShuffle(10000) + "e2e4\n",
                     "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"),
         // Applies as 0 MB: the one-entry table.
         HostileCase("HashMinusOne", "setoption name Hash value -1\n", START_FEN, "go depth 4"),
@@ -155,8 +168,7 @@ TEST_P(HostileInput, EngineAnswersALegalMoveAndStaysResponsive) {
         engine.send("isready");
         if (!waitFor(engine, [](const std::string& l) { return l == "readyok"; })) {
             EXPECT_EQ(quit(engine), 1);
-            EXPECT_NE(engine.errorText().find("Failed to allocate memory for transposition table."),
-                      std::string::npos);
+            EXPECT_NE(engine.errorText().find("Failed to allocate memory for transposition table."), std::string::npos);
             return;
         }
     }
@@ -225,10 +237,8 @@ TEST(HostileCastlingRights, NoCastlingWithoutTheRook) {
         const char* fen;
         const char* castling;
     } cases[] = {
-        {"4k3/8/8/8/8/8/8/4K2n w K - 0 1", "e1g1"},
-        {"4k3/8/8/8/8/8/8/n3K3 w Q - 0 1", "e1c1"},
-        {"4k3/8/8/8/8/8/8/R3K2B w KQ - 0 1", "e1g1"},
-        {"4k2N/8/8/8/8/8/8/4K3 b k - 0 1", "e8g8"},
+        {"4k3/8/8/8/8/8/8/4K2n w K - 0 1", "e1g1"},   {"4k3/8/8/8/8/8/8/n3K3 w Q - 0 1", "e1c1"},
+        {"4k3/8/8/8/8/8/8/R3K2B w KQ - 0 1", "e1g1"}, {"4k2N/8/8/8/8/8/8/4K3 b k - 0 1", "e8g8"},
         {"b3k3/8/8/8/8/8/8/4K3 b q - 0 1", "e8c8"},
     };
     for (const auto& c : cases) {
