@@ -12,6 +12,16 @@ jobs=${JOBS:-$(nproc)}
 
 scripts/deps.sh check
 
+# The layout is the one clang-format 14 gives (.clang-format); other versions break
+# lines differently, so they are not asked.
+formatter_major=$(clang-format --version 2>/dev/null | sed -n 's/.*version \([0-9]*\).*/\1/p')
+if [ "$formatter_major" = 14 ]; then
+  echo "== source layout (clang-format 14)"
+  scripts/format-check.sh
+else
+  echo "== source layout: not checked, clang-format 14 defines it (found ${formatter_major:-none})"
+fi
+
 # A throwaway wine prefix, and its server ended with it.
 export WINEPREFIX
 WINEPREFIX=$(mktemp -d)

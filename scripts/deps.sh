@@ -57,6 +57,7 @@ tools() {
   [ "$mode" = check ] || return 0
   need_cmd cmake cmake
   need_cmd ninja ninja-build
+  need_cmd clang-format clang-format
   need_cmd clang++ clang
   need_cmd x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64-posix
   need_cmd wine wine
