@@ -210,7 +210,9 @@ ChildResult runEngineLimited(rlim_t addressSpaceBytes, const std::string& input)
     EngineProcess engine("/bin/sh", {"-c", "ulimit -v " + kilobytes + " && exec \"$0\"", engine_checks::enginePath()});
     ChildResult r;
     if (!engine.started()) return r;
-    if (!engine.sendRaw(input)) r.err = "write failed";
+    // The engine may have ended already (the table of start-up cannot be made): the
+    // write can then fail, which is no fault.
+    engine.sendRaw(input);
     engine.closeInput();
     r.status = engine.waitExit(engine_checks::PROMPT);
     for (const std::string& line : engine.readFor(EngineProcess::Ms(0))) r.out += line + "\n";
