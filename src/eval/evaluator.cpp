@@ -40,6 +40,53 @@ inline int pieceTermsOf(const Board& b, const BlendRow& row, int phase, Color c)
     return sum + castlingOf(b, phase, c) + bishopPairOf(b, c);
 }
 
+// The enemy king zone of c: the squares around the (lowest) king of c's opponent, and
+// any further kings. Without a king the zone is empty.
+[[gnu::always_inline]] inline Bitboard enemyKingZone(const Board& b, Color c) {
+    const Bitboard kings = b.pieces[pieceByColorAndType[c ^ 1][KING]];
+    return kings ? kingAttacks[lowestSquare(kings)] | (kings & (kings - 1)) : 0;
+}
+
+// Attack sets run up to and including the first piece on each line, whichever colour
+// it is, and those squares count. When no slider attacks anything the sum below is 0
+// anyway, so no early return is needed.
+[[gnu::always_inline]] inline int mobilityOf(const Board& b, Bitboard occ, Color c) {
+    const Piece first = pieceByColorAndType[c][PAWN];
+    Bitboard attacked = 0;
+    for (Bitboard x = b.pieces[first + BISHOP]; x;) attacked |= Board::bishopAttacks(popLowest(x), occ);
+    int count = popcount(attacked);
+    for (Bitboard x = b.pieces[first + ROOK]; x;) {
+        const Bitboard a = Board::rookAttacks(popLowest(x), occ);
+        count += popcount(a);
+        attacked |= a;
+    }
+    for (Bitboard x = b.pieces[first + QUEEN]; x;) {
+        const Square s = popLowest(x);
+        const Bitboard a = Board::bishopAttacks(s, occ) | Board::rookAttacks(s, occ);
+        count += popcount(a);
+        attacked |= a;
+    }
+    return count + popcount(attacked & b.colorPieces[c ^ 1]) +
+           KING_ZONE_ATTACK * popcount(attacked & enemyKingZone(b, c));
+}
+
+// A bishop attacks at most 13 squares, a rook 14, a queen 27, and each enemy piece and
+// each square of the enemy king zone counts at most once. Without sliders the term is 0.
+[[gnu::always_inline]] inline int ceilingOf(const Board& b, Color c) {
+    const Piece first = pieceByColorAndType[c][PAWN];
+    const Bitboard bishops = b.pieces[first + BISHOP], rooks = b.pieces[first + ROOK];
+    const Bitboard queens = b.pieces[first + QUEEN];
+    if (!(bishops | rooks | queens)) return 0;
+    return 13 * popcount(bishops) + 14 * popcount(rooks) + 27 * popcount(queens) + popcount(b.colorPieces[c ^ 1]) +
+           KING_ZONE_ATTACK * popcount(enemyKingZone(b, c));
+}
+
+// The pawn cells of a row between the steady rows and the endgame row, white's minus
+// black's: few evaluations need them, so they stay out of the evaluation's body.
+[[gnu::noinline]] int middleRowPawnCells(const BlendRow& row, Bitboard white, Bitboard black) {
+    return pawnCellsOf(row, WHITE, white) - pawnCellsOf(row, BLACK, black);
+}
+
 }  // namespace
 
 int Evaluator::computeGamePhase(const Board& board) {
@@ -50,87 +97,48 @@ int Evaluator::computeGamePhase(const Board& board) {
     return MIDDLEGAME;
 }
 
-// Attack sets run up to and including the first piece on each line, whichever colour
-// it is, and those squares count. When no slider attacks anything the sum below is M
-// anyway (it is 0 then), so no early return is needed.
-int Evaluator::evalMobility(const Board& board, Color c) const {
-    const Bitboard occ = board.occupancy();
-    const Piece first = pieceByColorAndType[c][PAWN];
-
-    Bitboard attacked = 0;
-    for (Bitboard x = board.pieces[first + BISHOP]; x;) attacked |= Board::bishopAttacks(popLowest(x), occ);
-    int count = popcount(attacked);
-    for (Bitboard x = board.pieces[first + ROOK]; x;) {
-        const Bitboard a = Board::rookAttacks(popLowest(x), occ);
-        count += popcount(a);
-        attacked |= a;
-    }
-    for (Bitboard x = board.pieces[first + QUEEN]; x;) {
-        const Square s = popLowest(x);
-        const Bitboard a = Board::bishopAttacks(s, occ) | Board::rookAttacks(s, occ);
-        count += popcount(a);
-        attacked |= a;
-    }
-
-    // The enemy king zone: the squares around its (lowest) king, and any further kings.
-    // Without a king the zone is empty.
-    const Color o = c ^ 1;
-    const Bitboard kings = board.pieces[pieceByColorAndType[o][KING]];
-    const Bitboard zone = kings ? kingAttacks[lowestSquare(kings)] | (kings & (kings - 1)) : 0;
-    return count + popcount(attacked & board.colorPieces[o]) + KING_ZONE_ATTACK * popcount(attacked & zone);
-}
-
-// Every term of a colour depends on the board and the phase, never on the side to
-// move, so the score is white's sum minus black's, negated when black is to move.
-int Evaluator::staticScore(const Board& board) {
-    gamePhase = computeGamePhase(board);
-    const int r = blendRowIndex(gamePhase, board.moveCounter);
-    const BlendRow& row = blendRows[r];
-    const int score = pieceTermsOf(board, row, gamePhase, WHITE) - pieceTermsOf(board, row, gamePhase, BLACK) +
-                      pawnTerms(board, row, r);
-    return board.sideToMove == WHITE ? score : -score;
-}
+int Evaluator::evalMobility(const Board& board, Color c) const { return mobilityOf(board, board.occupancy(), c); }
 
 // The pawn table holds the pawn cells of the rows where they do not change; in the
-// rows between, they are added up here.
-int Evaluator::pawnTerms(const Board& board, const BlendRow& row, int r) {
+// rows between, they are added up apart.
+[[gnu::always_inline]] inline int Evaluator::pawnTerms(const Board& board, int r) {
     const Bitboard white = board.pieces[WHITE_PAWN], black = board.pieces[BLACK_PAWN];
     const PawnEntry& e = pawnTable.probe(white, black);
     if (r <= PAWN_STEADY_LAST_ROW) return e.shape + e.steadyCells;
     if (r == ENDGAME_ROW) return e.shape + e.endgameCells;
-    return e.shape + pawnCellsOf(row, WHITE, white) - pawnCellsOf(row, BLACK, black);
+    return e.shape + middleRowPawnCells(blendRows[r], white, black);
+}
+
+// Every term of a colour depends on the board and the phase, never on the side to
+// move, so the score is white's sum minus black's, negated when black is to move.
+[[gnu::always_inline]] inline int Evaluator::staticScore(const Board& board) {
+    gamePhase = computeGamePhase(board);
+    const int r = blendRowIndex(gamePhase, board.moveCounter);
+    const BlendRow& row = blendRows[r];
+    const int score =
+        pieceTermsOf(board, row, gamePhase, WHITE) - pieceTermsOf(board, row, gamePhase, BLACK) + pawnTerms(board, r);
+    return board.sideToMove == WHITE ? score : -score;
 }
 
 int Evaluator::evaluate(const Board& board) {
     const Color us = board.sideToMove;
-    return staticScore(board) + evalMobility(board, us) - evalMobility(board, us ^ 1);
+    const Bitboard occ = board.occupancy();
+    return staticScore(board) + mobilityOf(board, occ, us) - mobilityOf(board, occ, us ^ 1);
 }
 
-// The sliding-piece term of c is at least 0 and at most this: a bishop attacks at
-// most 13 squares, a rook 14, a queen 27, and each enemy piece and each square of the
-// enemy king zone counts at most once. Without sliders the term is 0.
-int Evaluator::mobilityCeiling(const Board& board, Color c) {
-    const Piece first = pieceByColorAndType[c][PAWN];
-    const Bitboard bishops = board.pieces[first + BISHOP], rooks = board.pieces[first + ROOK];
-    const Bitboard queens = board.pieces[first + QUEEN];
-    if (!(bishops | rooks | queens)) return 0;
-    const Color o = c ^ 1;
-    const Bitboard kings = board.pieces[pieceByColorAndType[o][KING]];
-    const Bitboard zone = kings ? kingAttacks[lowestSquare(kings)] | (kings & (kings - 1)) : 0;
-    return 13 * popcount(bishops) + 14 * popcount(rooks) + 27 * popcount(queens) + popcount(board.colorPieces[o]) +
-           KING_ZONE_ATTACK * popcount(zone);
-}
+int Evaluator::mobilityCeiling(const Board& board, Color c) { return ceilingOf(board, c); }
 
 // The sliding-piece terms are left out while the other terms and the bounds of the
 // sliding-piece terms already settle on which side of the window the score lies.
 int Evaluator::evaluateWithin(const Board& board, int alpha, int beta) {
     const Color us = board.sideToMove;
     const int rest = staticScore(board);
-    const int low = rest - mobilityCeiling(board, us ^ 1);
+    const int low = rest - ceilingOf(board, us ^ 1);
     if (low >= beta) return low;
-    const int high = rest + mobilityCeiling(board, us);
+    const int high = rest + ceilingOf(board, us);
     if (high <= alpha && high < beta) return high;
-    return rest + evalMobility(board, us) - evalMobility(board, us ^ 1);
+    const Bitboard occ = board.occupancy();
+    return rest + mobilityOf(board, occ, us) - mobilityOf(board, occ, us ^ 1);
 }
 
 // The single terms, for tests and diagnostics; evaluate() adds the same values in

@@ -61,7 +61,7 @@ private:
     // Stores the board's phase and returns the score without the sliding-piece terms.
     int staticScore(const Board& board);
     // The pawn terms of the blend row r, white's minus black's.
-    int pawnTerms(const Board& board, const BlendRow& row, int r);
+    int pawnTerms(const Board& board, int r);
 
     // New with every evaluator, so with every search; 96 KB, no allocation.
     PawnTable pawnTable;
