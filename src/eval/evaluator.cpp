@@ -28,15 +28,24 @@ inline int bishopPairOf(const Board& b, Color c) {
     return (bishops & lightSquares) && (bishops & darkSquares) ? BISHOP_PAIR : 0;
 }
 
+// The cells of the squares of x. The square is taken unsigned, so no sign extension
+// comes between the scan and the load.
+template <class Cells>
+[[gnu::always_inline]] inline int cellSum(Bitboard x, const Cells& cells) {
+    int sum = 0;
+    while (x) sum += cells[unsigned(popLowest(x))];
+    return sum;
+}
+
 // Material and square values of the knights, bishops, rooks, queens and king of c,
 // its castling status and its bishop pair.
-inline int pieceTermsOf(const Board& b, const BlendRow& row, int phase, Color c) {
+[[gnu::always_inline]] inline int pieceTermsOf(const Board& b, const BlendRow& row, int phase, Color c) {
     const Piece first = pieceByColorAndType[c][PAWN];
-    int sum = 0;
-    for (Bitboard x = b.pieces[first + KNIGHT]; x;) sum += row.knight[c][popLowest(x)];
-    for (Piece p = first + BISHOP; p <= first + QUEEN; ++p)
-        for (Bitboard x = b.pieces[p]; x;) sum += fixedPieceSquare[p][popLowest(x)];
-    for (Bitboard x = b.pieces[first + KING]; x;) sum += row.king[c][popLowest(x)];
+    const int sum = cellSum(b.pieces[first + KNIGHT], row.knight[c]) +
+                    cellSum(b.pieces[first + BISHOP], fixedPieceSquare[first + BISHOP]) +
+                    cellSum(b.pieces[first + ROOK], fixedPieceSquare[first + ROOK]) +
+                    cellSum(b.pieces[first + QUEEN], fixedPieceSquare[first + QUEEN]) +
+                    cellSum(b.pieces[first + KING], row.king[c]);
     return sum + castlingOf(b, phase, c) + bishopPairOf(b, c);
 }
 
@@ -111,34 +120,41 @@ int Evaluator::evalMobility(const Board& board, Color c) const { return mobility
 
 // Every term of a colour depends on the board and the phase, never on the side to
 // move, so the score is white's sum minus black's, negated when black is to move.
-[[gnu::always_inline]] inline int Evaluator::staticScore(const Board& board) {
+[[gnu::always_inline]] inline int Evaluator::whiteScore(const Board& board) {
     gamePhase = computeGamePhase(board);
     const int r = blendRowIndex(gamePhase, board.moveCounter);
     const BlendRow& row = blendRows[r];
-    const int score =
-        pieceTermsOf(board, row, gamePhase, WHITE) - pieceTermsOf(board, row, gamePhase, BLACK) + pawnTerms(board, r);
-    return board.sideToMove == WHITE ? score : -score;
+    return pieceTermsOf(board, row, gamePhase, WHITE) - pieceTermsOf(board, row, gamePhase, BLACK) +
+           pawnTerms(board, r);
 }
 
 int Evaluator::evaluate(const Board& board) {
     const Color us = board.sideToMove;
     const Bitboard occ = board.occupancy();
-    return staticScore(board) + mobilityOf(board, occ, us) - mobilityOf(board, occ, us ^ 1);
+    const int score = whiteScore(board);
+    return (us == WHITE ? score : -score) + mobilityOf(board, occ, us) - mobilityOf(board, occ, us ^ 1);
 }
 
 int Evaluator::mobilityCeiling(const Board& board, Color c) { return ceilingOf(board, c); }
 
 // The sliding-piece terms are left out while the other terms and the bounds of the
-// sliding-piece terms already settle on which side of the window the score lies.
-int Evaluator::evaluateWithin(const Board& board, int alpha, int beta) {
-    const Color us = board.sideToMove;
-    const int rest = staticScore(board);
-    const int low = rest - ceilingOf(board, us ^ 1);
+// sliding-piece terms already settle on which side of the window the score lies. One
+// body per side to move, so every colour below is a constant.
+template <Color US>
+[[gnu::always_inline]] inline int Evaluator::boundedScore(const Board& board, int alpha, int beta) {
+    const int score = whiteScore(board);
+    const int rest = US == WHITE ? score : -score;
+    const int low = rest - ceilingOf(board, US ^ 1);
     if (low >= beta) return low;
-    const int high = rest + ceilingOf(board, us);
+    const int high = rest + ceilingOf(board, US);
     if (high <= alpha && high < beta) return high;
     const Bitboard occ = board.occupancy();
-    return rest + mobilityOf(board, occ, us) - mobilityOf(board, occ, us ^ 1);
+    return rest + mobilityOf(board, occ, US) - mobilityOf(board, occ, US ^ 1);
+}
+
+int Evaluator::evaluateWithin(const Board& board, int alpha, int beta) {
+    return board.sideToMove == WHITE ? boundedScore<WHITE>(board, alpha, beta)
+                                     : boundedScore<BLACK>(board, alpha, beta);
 }
 
 // The single terms, for tests and diagnostics; evaluate() adds the same values in

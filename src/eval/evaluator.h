@@ -58,8 +58,12 @@ public:
     static int mobilityCeiling(const Board& board, Color c);
 
 private:
-    // Stores the board's phase and returns the score without the sliding-piece terms.
-    int staticScore(const Board& board);
+    // Stores the board's phase and returns the score without the sliding-piece terms,
+    // white's minus black's.
+    int whiteScore(const Board& board);
+    // evaluateWithin() with US to move.
+    template <Color US>
+    int boundedScore(const Board& board, int alpha, int beta);
     // The pawn terms of the blend row r, white's minus black's.
     int pawnTerms(const Board& board, int r);
 
