@@ -59,7 +59,7 @@ template <class Cells>
 // Attack sets run up to and including the first piece on each line, whichever colour
 // it is, and those squares count. When no slider attacks anything the sum below is 0
 // anyway, so no early return is needed.
-[[gnu::always_inline]] inline int mobilityOf(const Board& b, Bitboard occ, Color c) {
+[[gnu::always_inline]] inline int mobilityOf(const Board& b, Bitboard occ, Bitboard zone, Color c) {
     const Piece first = pieceByColorAndType[c][PAWN];
     Bitboard attacked = 0;
     for (Bitboard x = b.pieces[first + BISHOP]; x;) attacked |= Board::bishopAttacks(popLowest(x), occ);
@@ -75,19 +75,18 @@ template <class Cells>
         count += popcount(a);
         attacked |= a;
     }
-    return count + popcount(attacked & b.colorPieces[c ^ 1]) +
-           KING_ZONE_ATTACK * popcount(attacked & enemyKingZone(b, c));
+    return count + popcount(attacked & b.colorPieces[c ^ 1]) + KING_ZONE_ATTACK * popcount(attacked & zone);
 }
 
 // A bishop attacks at most 13 squares, a rook 14, a queen 27, and each enemy piece and
 // each square of the enemy king zone counts at most once. Without sliders the term is 0.
-[[gnu::always_inline]] inline int ceilingOf(const Board& b, Color c) {
+[[gnu::always_inline]] inline int ceilingOf(const Board& b, Bitboard zone, Color c) {
     const Piece first = pieceByColorAndType[c][PAWN];
     const Bitboard bishops = b.pieces[first + BISHOP], rooks = b.pieces[first + ROOK];
     const Bitboard queens = b.pieces[first + QUEEN];
     if (!(bishops | rooks | queens)) return 0;
     return 13 * popcount(bishops) + 14 * popcount(rooks) + 27 * popcount(queens) + popcount(b.colorPieces[c ^ 1]) +
-           KING_ZONE_ATTACK * popcount(enemyKingZone(b, c));
+           KING_ZONE_ATTACK * popcount(zone);
 }
 
 // The pawn cells of a row between the steady rows and the endgame row, white's minus
@@ -106,7 +105,9 @@ int Evaluator::computeGamePhase(const Board& board) {
     return MIDDLEGAME;
 }
 
-int Evaluator::evalMobility(const Board& board, Color c) const { return mobilityOf(board, board.occupancy(), c); }
+int Evaluator::evalMobility(const Board& board, Color c) const {
+    return mobilityOf(board, board.occupancy(), enemyKingZone(board, c), c);
+}
 
 // The pawn table holds the pawn cells of the rows where they do not change; in the
 // rows between, they are added up apart.
@@ -132,24 +133,43 @@ int Evaluator::evaluate(const Board& board) {
     const Color us = board.sideToMove;
     const Bitboard occ = board.occupancy();
     const int score = whiteScore(board);
-    return (us == WHITE ? score : -score) + mobilityOf(board, occ, us) - mobilityOf(board, occ, us ^ 1);
+    return (us == WHITE ? score : -score) + mobilityOf(board, occ, enemyKingZone(board, us), us) -
+           mobilityOf(board, occ, enemyKingZone(board, us ^ 1), us ^ 1);
 }
 
-int Evaluator::mobilityCeiling(const Board& board, Color c) { return ceilingOf(board, c); }
+int Evaluator::mobilityCeiling(const Board& board, Color c) { return ceilingOf(board, enemyKingZone(board, c), c); }
 
 // The sliding-piece terms are left out while the other terms and the bounds of the
-// sliding-piece terms already settle on which side of the window the score lies. One
-// body per side to move, so every colour below is a constant.
+// sliding-piece terms already settle on which side of the window the score lies; a
+// side's term replaces its bound only when needed. One body per side to move, so every
+// colour below is a constant.
 template <Color US>
 [[gnu::always_inline]] inline int Evaluator::boundedScore(const Board& board, int alpha, int beta) {
     const int score = whiteScore(board);
     const int rest = US == WHITE ? score : -score;
-    const int low = rest - ceilingOf(board, US ^ 1);
-    if (low >= beta) return low;
-    const int high = rest + ceilingOf(board, US);
-    if (high <= alpha && high < beta) return high;
+    // The zones around our king and around theirs, each found once for its bound and
+    // its term.
+    const Bitboard ourZone = enemyKingZone(board, US ^ 1), theirZone = enemyKingZone(board, US);
     const Bitboard occ = board.occupancy();
-    return rest + mobilityOf(board, occ, US) - mobilityOf(board, occ, US ^ 1);
+    // From at or above beta only their term can bring the score below beta: their
+    // bound, their term, then with our bound (the bound above beta cannot settle it).
+    if (rest >= beta) {
+        const int low = rest - ceilingOf(board, ourZone, US ^ 1);
+        if (low >= beta) return low;
+        const int withTheirs = rest - mobilityOf(board, occ, ourZone, US ^ 1);
+        if (withTheirs >= beta) return withTheirs;
+        const int upper = withTheirs + ceilingOf(board, theirZone, US);
+        if (upper <= alpha && upper < beta) return upper;
+        return withTheirs + mobilityOf(board, occ, theirZone, US);
+    }
+    // Below beta, mirrored: our bound, our term, then with their bound.
+    const int high = rest + ceilingOf(board, theirZone, US);
+    if (high <= alpha && high < beta) return high;
+    const int withOurs = rest + mobilityOf(board, occ, theirZone, US);
+    if (withOurs <= alpha && withOurs < beta) return withOurs;
+    const int lower = withOurs - ceilingOf(board, ourZone, US ^ 1);
+    if (lower >= beta) return lower;
+    return withOurs - mobilityOf(board, occ, ourZone, US ^ 1);
 }
 
 int Evaluator::evaluateWithin(const Board& board, int alpha, int beta) {
