@@ -28,12 +28,13 @@ inline int bishopPairOf(const Board& b, Color c) {
     return (bishops & lightSquares) && (bishops & darkSquares) ? BISHOP_PAIR : 0;
 }
 
-// The cells of the squares of x. The square is taken unsigned, so no sign extension
-// comes between the scan and the load.
+// The cells of the squares of x. Read through a pointer to the first cell and a
+// size_t square, the row's address is computed once, not again for every piece.
 template <class Cells>
 [[gnu::always_inline]] inline int cellSum(Bitboard x, const Cells& cells) {
     int sum = 0;
-    while (x) sum += cells[unsigned(popLowest(x))];
+    const auto* base = &cells[0];
+    for (; x; x &= x - 1) sum += base[size_t(lowestSquare(x))];
     return sum;
 }
 
