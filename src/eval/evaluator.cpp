@@ -121,7 +121,8 @@ int Evaluator::evalMobility(const Board& board, Color c) const {
 }
 
 // Every term of a colour depends on the board and the phase, never on the side to
-// move, so the score is white's sum minus black's, negated when black is to move.
+// move, so the score is white's sum minus black's; the callers negate it when black is
+// to move.
 [[gnu::always_inline]] inline int Evaluator::whiteScore(const Board& board) {
     gamePhase = computeGamePhase(board);
     const int r = blendRowIndex(gamePhase, board.moveCounter);
@@ -152,8 +153,9 @@ template <Color US>
     // its term.
     const Bitboard ourZone = enemyKingZone(board, US ^ 1), theirZone = enemyKingZone(board, US);
     const Bitboard occ = board.occupancy();
-    // From at or above beta only their term can bring the score below beta: their
-    // bound, their term, then with our bound (the bound above beta cannot settle it).
+    // At or above beta only their term can take the score below beta: their bound,
+    // then their term, then our bound on top of it. Our bound alone cannot settle it
+    // here (it is at least beta), so it is not computed first.
     if (rest >= beta) {
         const int low = rest - ceilingOf(board, ourZone, US ^ 1);
         if (low >= beta) return low;
@@ -163,7 +165,8 @@ template <Color US>
         if (upper <= alpha && upper < beta) return upper;
         return withTheirs + mobilityOf(board, occ, theirZone, US);
     }
-    // Below beta, mirrored: our bound, our term, then with their bound.
+    // Below beta, mirrored: our bound, then our term, then their bound taken from it.
+    // Their bound alone cannot settle it here (it is below beta).
     const int high = rest + ceilingOf(board, theirZone, US);
     if (high <= alpha && high < beta) return high;
     const int withOurs = rest + mobilityOf(board, occ, theirZone, US);
