@@ -186,6 +186,12 @@ constexpr Tree trees[] = {
     // they can be.
     {"k7/8/8/8/3Q4/8/8/7K w - - 0 40", 2},
     {"7k/8/8/3b4/4B3/8/8/R6K b - - 0 30", 2},
+    // Boards a GUI may send that no game reaches: no king, two kings, pawns on their
+    // own back ranks. The king zone and the bounds of the sliding-piece terms must
+    // hold there too.
+    {"4k3/8/8/8/3Q4/8/2r5/8 w - - 0 30", 2},
+    {"k7/8/8/3q4/8/8/1B6/K3K2R b - - 0 30", 2},
+    {"1p2k3/8/8/2b5/8/8/8/3PK2R w - - 0 30", 2},
 };
 
 TEST(EvaluatorProperty, AgreesWithReferenceAndNegatesWithTheSideToMove) {
