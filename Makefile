@@ -33,7 +33,7 @@ RUN ?= $(if $(WINDOWS)$(if $(findstring $(HOST),$(MACHINE)),,1),scripts/run-bina
 
 # Link-time optimisation: on unless LTO=off (a quicker rebuild while editing).
 LTO ?= on
-LTO_FLAGS = $(if $(filter on,$(LTO)),$(if $(IS_CLANG),$(LTO_CLANG),$(LTO_GCC)),)
+LTO_FLAGS = $(if $(filter off,$(LTO)),,$(if $(IS_CLANG),$(LTO_CLANG),$(LTO_GCC)))
 
 # One object folder per compiler, target, instruction set and link-time optimisation,
 # so that builds of several kinds never mix their objects. Its name has no space, "/", "=" or ":": the dependency
