@@ -36,8 +36,9 @@ LTO ?= on
 LTO_FLAGS = $(if $(filter off,$(LTO)),,$(if $(IS_CLANG),$(LTO_CLANG),$(LTO_GCC)))
 
 # One object folder per compiler, target, instruction set and link-time optimisation,
-# so that builds of several kinds never mix their objects. Its name has no space, "/", "=" or ":": the dependency
-# files name the objects in make's own syntax, where "=" and ":" mean something.
+# so that builds of several kinds never mix their objects. Its name has no space, "/",
+# "=" or ":": the dependency files name the objects in make's own syntax, where "=" and
+# ":" mean something.
 space := $(subst ,, )
 BUILDDIR ?= build/make/$(subst :,_,$(subst =,_,$(subst $(space),_,$(subst /,_,$(CXX)))))-$(MACHINE)-$(ARCH)$(if $(LTO_FLAGS),,-nolto)
 

@@ -21,7 +21,7 @@ NOPIE_LINK = -no-pie
 STATIC_LINK = -static -Wl,--whole-archive -lpthread -Wl,--no-whole-archive
 STATIC_LINK_WINDOWS = -static
 
-# Link-time optimisation of the release builds: the whole engine is optimised as one
+# Link-time optimisation of the optimised builds: the whole engine is optimised as one
 # unit, so the hot calls between files (search into evaluation and board) are inlined.
 # GCC runs its link-time jobs in parallel. clang's objects are LLVM bitcode, which the
 # GNU linkers read through LLVM's plugin (Debian installs it with clang); the link is
