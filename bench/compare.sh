@@ -6,31 +6,42 @@
 # busy machine). Every run must give the same node count, or the script stops.
 # Usage: bench/compare.sh [-n ROUNDS] [-c CORE] [-a 'BENCH ARGS'] BINARY BINARY...
 #   -n ROUNDS     runs of each binary (default 10)
-#   -c CORE       the core to pin to with taskset (default 3; -c '' runs unpinned)
+#   -c CORE       the core to pin to with taskset (default: the idlest core over one
+#                 second before the runs; -c '' runs unpinned)
 #   -a ARGS       arguments after `bench` (default none: the signature run)
 # Environment: KEEP=FILE keeps the raw runs there (round, binary index, nodes, nps).
 # Example: bench/compare.sh -n 20 /tmp/tessaryn-main ./tessaryn
 set -euo pipefail
 rounds=10
-core=3
+core=auto
 bench_args=""
 while getopts "n:c:a:" opt; do
   case $opt in
     n) rounds=$OPTARG ;;
     c) core=$OPTARG ;;
     a) bench_args=$OPTARG ;;
-    *) sed -n '2,13s/^# \{0,1\}//p' "$0" >&2; exit 2 ;;
+    *) sed -n '2,14s/^# \{0,1\}//p' "$0" >&2; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
 if [ $# -lt 2 ]; then
-  sed -n '2,13s/^# \{0,1\}//p' "$0" >&2
+  sed -n '2,14s/^# \{0,1\}//p' "$0" >&2
   exit 2
 fi
 binaries=("$@")
 for binary in "${binaries[@]}"; do
   [ -x "$binary" ] || { echo "compare.sh: $binary is not an executable" >&2; exit 2; }
 done
+# The core with the most idle time over one second (/proc/stat: user nice system idle).
+idlest_core() {
+  local before
+  before=$(grep '^cpu[0-9]' /proc/stat)
+  sleep 1
+  { echo "$before"; grep '^cpu[0-9]' /proc/stat; } | awk '
+    { idle = $5 + $6; if ($1 in first) { d = idle - first[$1]; if (best == "" || d > most) { most = d; best = $1 } } else first[$1] = idle }
+    END { sub("cpu", "", best); print best }'
+}
+[ "$core" = auto ] && core=$(idlest_core)
 pin=()
 [ -n "$core" ] && pin=(taskset -c "$core")
 run_binary="$(dirname "$0")/../scripts/run-binary.sh"
