@@ -31,11 +31,16 @@ MANDIR ?= $(PREFIX)/share/man/man6
 HOST := $(shell uname -m)
 RUN ?= $(if $(WINDOWS)$(if $(findstring $(HOST),$(MACHINE)),,1),scripts/run-binary.sh,)
 
-# One object folder per compiler, target and instruction set, so that builds of several
-# kinds never mix their objects. Its name has no space, "/", "=" or ":": the dependency
-# files name the objects in make's own syntax, where "=" and ":" mean something.
+# Link-time optimisation: on unless LTO=off (a quicker rebuild while editing).
+LTO ?= on
+LTO_FLAGS = $(if $(filter off,$(LTO)),,$(if $(IS_CLANG),$(LTO_CLANG),$(LTO_GCC)))
+
+# One object folder per compiler, target, instruction set and link-time optimisation,
+# so that builds of several kinds never mix their objects. Its name has no space, "/",
+# "=" or ":": the dependency files name the objects in make's own syntax, where "=" and
+# ":" mean something.
 space := $(subst ,, )
-BUILDDIR ?= build/make/$(subst :,_,$(subst =,_,$(subst $(space),_,$(subst /,_,$(CXX)))))-$(MACHINE)-$(ARCH)
+BUILDDIR ?= build/make/$(subst :,_,$(subst =,_,$(subst $(space),_,$(subst /,_,$(CXX)))))-$(MACHINE)-$(ARCH)$(if $(LTO_FLAGS),,-nolto)
 
 ARCH_FLAGS = $(if $(filter undefined,$(origin ARCH_$(ARCH))),-march=$(ARCH),$(ARCH_$(ARCH)))
 PGO_DIR = $(abspath $(BUILDDIR))-data
@@ -46,9 +51,9 @@ else ifeq ($(PGO),use)
 endif
 
 ENGINE_CXXFLAGS = $(CXXSTD) $(OPTIMIZE) $(WARNINGS) $(if $(IS_CLANG),$(CXXFLAGS_CLANG),$(WARNINGS_GCC)) \
-  $(ARCH_FLAGS) $(NOPIE_COMPILE) $(PGO_FLAGS) -pthread -Isrc -DTESSARYN_VERSION='"$(VERSION)"' $(CXXFLAGS)
+  $(ARCH_FLAGS) $(NOPIE_COMPILE) $(LTO_FLAGS) $(PGO_FLAGS) -pthread -Isrc -DTESSARYN_VERSION='"$(VERSION)"' $(CXXFLAGS)
 # A static link makes no position-independent executable, so NOPIE_LINK is not needed.
-ENGINE_LDFLAGS = $(ARCH_FLAGS) $(PGO_FLAGS) -pthread \
+ENGINE_LDFLAGS = $(ARCH_FLAGS) $(if $(LTO_FLAGS),$(LTO_FLAGS) $(OPTIMIZE),) $(PGO_FLAGS) -pthread \
   $(if $(WINDOWS),$(STATIC_LINK_WINDOWS),$(STATIC_LINK)) $(LDFLAGS)
 
 SOURCES := $(sort $(wildcard src/*/*.cpp))
@@ -120,6 +125,7 @@ help:
 	@echo "                   armv8 (default on aarch64), native (this machine's processor)"
 	@echo "  PREFIX=/usr/local DESTDIR=  where install puts the files"
 	@echo "  CXXFLAGS= LDFLAGS=          added after the project's own flags (flags.mk)"
+	@echo "  LTO=on|off       link-time optimisation (default on; off rebuilds faster)"
 	@echo "  RUN=command      runs a cross-built binary for profile-build (default scripts/run-binary.sh)"
 	@echo "Compiler: $(CXX) ($(MACHINE)), ARCH=$(ARCH)"
 

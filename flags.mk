@@ -21,6 +21,14 @@ NOPIE_LINK = -no-pie
 STATIC_LINK = -static -Wl,--whole-archive -lpthread -Wl,--no-whole-archive
 STATIC_LINK_WINDOWS = -static
 
+# Link-time optimisation of the optimised builds: the whole engine is optimised as one
+# unit, so the hot calls between files (search into evaluation and board) are inlined.
+# GCC runs its link-time jobs in parallel. clang's objects are LLVM bitcode, which the
+# GNU linkers read through LLVM's plugin (Debian installs it with clang); the link is
+# given the optimisation level too, or clang's link-time passes run at -O2.
+LTO_GCC = -flto=auto
+LTO_CLANG = -flto
+
 # Instruction sets: ARCH=name compiles with ARCH_name where a line below names it, and
 # with -march=name otherwise (x86-64-v2, x86-64-v3, ...).
 ARCH_generic =

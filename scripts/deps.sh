@@ -82,6 +82,9 @@ runtimes() {
   gcc_major=$(major g++ g++)
   links clang++ -fsanitize=address,undefined && links clang++ -fsanitize=thread && links_fuzzer ||
     want+=("$(package "libclang-rt-$clang_major-dev" "libclang-common-$clang_major-dev")")
+  # Link-time optimisation with clang: the GNU linkers (also the aarch64 one) read its
+  # bitcode through LLVM's plugin.
+  links clang++ -flto -O2 || want+=("llvm-$clang_major-linker-tools")
   # clang's own driver with the cross C and C++ libraries: never g++-aarch64-linux-gnu,
   # which Debian will not install beside g++-multilib.
   if ! links clang++ --target=aarch64-linux-gnu -static; then

@@ -327,6 +327,7 @@ int SimplePVSearch::pvSearch(Board& b, int alpha, int beta, int depth, int ply, 
         const int r0 = depth > 2 ? 3 : 2;
         MoveBackup backup;
         b.doNullMove(backup);
+        if (table) table->prefetch(b.key);
         const int s = -pvSearch(b, -beta, -beta + 1, depth - r0, ply + 1, childLine, false, true);
         b.undoNullMove(backup);
         if (stopRequested()) return 0;
@@ -379,11 +380,13 @@ int SimplePVSearch::pvSearch(Board& b, int alpha, int beta, int depth, int ply, 
         // (a side without a king passes).
         MoveBackup backup;
         b.doMove(m, backup);
+        // The child probes or stores this slot first; asked before the legality test, so
+        // that the test's time hides part of the wait.
+        if (table) table->prefetch(b.key);
         if (b.isAttacked(b.sideToMove ^ 1, KING)) {
             b.undoMove(backup);
             continue;
         }
-        if (table) table->prefetch(b.key);  // the child probes or stores this slot first
         ++legal;
 
         // 13.2 Root report, once the search has run for a while.
