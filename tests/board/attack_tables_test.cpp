@@ -31,7 +31,7 @@ TEST(BoardAttackTables, ScansFindTheLowestAndHighestSquare) {
         }
 }
 
-// Full and empty halves, every bit in either half, and dense pseudo-random boards: a
+// Full and empty halves, every bit in either half, and pseudo-random boards: a
 // full board has eight bits in every nibble of the halves' sum, one more than a nibble
 // can carry through a shortcut addition.
 TEST(BoardAttackTables, PopcountCountsBothHalves) {
@@ -51,7 +51,7 @@ TEST(BoardAttackTables, PopcountCountsBothHalves) {
     uint64_t noise = 0x9E3779B97F4A7C15u;
     for (int i = 0; i < 10000; ++i) {
         noise ^= noise << 13, noise ^= noise >> 7, noise ^= noise << 17;
-        const Bitboard b = i % 2 ? noise : noise | (noise << 1);  // sparse and dense
+        const Bitboard b = i % 2 ? noise : noise | (noise << 1);  // about half or three quarters full
         ASSERT_EQ(popcount(b), std::popcount(b)) << b;
     }
 }
