@@ -1,4 +1,4 @@
-// Bit helpers over bitboards: population count and lowest-square scans.
+// Bit helpers over bitboards: population count, lowest-square scans and square walks.
 #pragma once
 
 #include <bit>
@@ -64,6 +64,18 @@ constexpr Square popLowest(Bitboard& b) {
     Square s = lowestSquare(b);
     b &= b - 1;
     return s;
+}
+
+// Calls f(s) for every set square s of b, from the lowest up. A 32-bit build walks each
+// half on its own: no borrow across the halves, and a 32-bit test ends each loop.
+template <class F>
+constexpr void forEachSquare(Bitboard b, F&& f) {
+#ifdef TESSARYN_WORD32
+    for (uint32_t x = uint32_t(b); x; x &= x - 1) f(Square(std::countr_zero(x)));
+    for (uint32_t x = uint32_t(b >> 32); x; x &= x - 1) f(Square(32 + std::countr_zero(x)));
+#else
+    for (; b; b &= b - 1) f(Square(std::countr_zero(b)));
+#endif
 }
 
 constexpr Bitboard bit(Square s) { return Bitboard(1) << s; }

@@ -1,8 +1,10 @@
-// The square-bit table, the bit scans that walk the attack sets and the bit count (the
-// 32-bit build scans and counts the two halves of a bitboard separately).
+// The square-bit table, the bit scans and square walks over the attack sets, and the bit
+// count (the 32-bit build scans, walks and counts the two halves of a bitboard
+// separately).
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <vector>
 
 #include "board/bits.h"
 #include "board/tables.h"
@@ -54,6 +56,26 @@ TEST(BoardAttackTables, PopcountCountsBothHalves) {
         const Bitboard b = i % 2 ? noise : noise | (noise << 1);  // about half or three quarters full
         ASSERT_EQ(popcount(b), std::popcount(b)) << b;
     }
+}
+
+// Every square of the board once, lowest first: boards with squares on both sides of
+// the step from h4 (31) to a5 (32), one half empty, and full ones.
+TEST(BoardAttackTables, ForEachSquareVisitsEverySquareLowestFirst) {
+    auto visited = [](Bitboard b) {
+        std::vector<Square> squares;
+        forEachSquare(b, [&](Square s) { squares.push_back(s); });
+        return squares;
+    };
+    auto expected = [](Bitboard b) {
+        std::vector<Square> squares;
+        for (Square s = 0; s < 64; ++s)
+            if (b & squareBit[s]) squares.push_back(s);
+        return squares;
+    };
+    std::vector<Bitboard> boards = {0, ~Bitboard(0), 0xFFFFFFFFu, 0xFFFFFFFF00000000u, 0x0000000180000000u};
+    for (Square a = 0; a < 64; ++a)
+        for (Square b = a; b < 64; ++b) boards.push_back(squareBit[a] | squareBit[b]);
+    for (Bitboard b : boards) ASSERT_EQ(visited(b), expected(b)) << b;
 }
 
 }  // namespace
