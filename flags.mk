@@ -34,4 +34,7 @@ LTO_CLANG = -flto
 ARCH_generic =
 ARCH_native = -march=native
 ARCH_x86-32 = -m32
+# 32-bit x86 with the x86-64-v2 set (POPCNT, SSE4.2): a 32-bit system on a processor
+# since about 2009. ARCH=x86-32 runs on any i686.
+ARCH_x86-32-v2 = -m32 -march=x86-64-v2
 ARCH_armv8 = -march=armv8-a

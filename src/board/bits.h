@@ -1,4 +1,4 @@
-// Bit helpers over bitboards: population count and lowest-square scans.
+// Bit helpers over bitboards: population count, lowest-square scans and square walks.
 #pragma once
 
 #include <bit>
@@ -7,12 +7,28 @@
 
 #include "board/types.h"
 
+// A 32-bit build works on bitboards as two 32-bit halves: it has no 64-bit multiply,
+// shift or bit scan in one instruction.
+#if UINTPTR_MAX == 0xFFFFFFFFu
+#define TESSARYN_WORD32 1
+#endif
+
 // Without the POPCNT instruction the compiler calls a slow library routine; the
 // parallel bit count below is a handful of inline instructions instead. Every aarch64
-// processor counts bits with its vector unit.
+// processor counts bits with its vector unit. A 32-bit build counts pairs and nibbles
+// in each half, then adds the halves' nibble counts (at most 8 each) before the bytes.
 constexpr int popcount(Bitboard b) {
 #if defined(__POPCNT__) || defined(__aarch64__)
     return std::popcount(b);
+#elif defined(TESSARYN_WORD32)
+    uint32_t low = uint32_t(b), high = uint32_t(b >> 32);
+    low -= (low >> 1) & 0x55555555u;
+    high -= (high >> 1) & 0x55555555u;
+    low = (low & 0x33333333u) + ((low >> 2) & 0x33333333u);
+    high = (high & 0x33333333u) + ((high >> 2) & 0x33333333u);
+    uint32_t sum = low + high;
+    sum = (sum & 0x0F0F0F0Fu) + ((sum >> 4) & 0x0F0F0F0Fu);
+    return int((sum * 0x01010101u) >> 24);
 #else
     b = b - ((b >> 1) & 0x5555555555555555ULL);
     b = (b & 0x3333333333333333ULL) + ((b >> 2) & 0x3333333333333333ULL);
@@ -21,16 +37,10 @@ constexpr int popcount(Bitboard b) {
 #endif
 }
 
-// A 32-bit build has no 64-bit bit scan: the compiler calls a library routine for it.
-// There the two halves are scanned with the 32-bit instruction instead.
-#if UINTPTR_MAX == 0xFFFFFFFFu
-#define TESSARYN_SPLIT_SCANS 1
-#endif
-
 // Index of the lowest set square; the board must not be empty.
 constexpr Square lowestSquare(Bitboard b) {
     assert(b != 0);
-#ifdef TESSARYN_SPLIT_SCANS
+#ifdef TESSARYN_WORD32
     const uint32_t low = uint32_t(b);
     return low ? std::countr_zero(low) : 32 + std::countr_zero(uint32_t(b >> 32));
 #else
@@ -41,7 +51,7 @@ constexpr Square lowestSquare(Bitboard b) {
 // Index of the highest set square; the board must not be empty.
 constexpr Square highestSquare(Bitboard b) {
     assert(b != 0);
-#ifdef TESSARYN_SPLIT_SCANS
+#ifdef TESSARYN_WORD32
     const uint32_t high = uint32_t(b >> 32);
     return high ? 63 - std::countl_zero(high) : 31 - std::countl_zero(uint32_t(b));
 #else
@@ -54,6 +64,18 @@ constexpr Square popLowest(Bitboard& b) {
     Square s = lowestSquare(b);
     b &= b - 1;
     return s;
+}
+
+// Calls f(s) for every set square s of b, from the lowest up. A 32-bit build walks each
+// half on its own: no borrow across the halves, and a 32-bit test ends each loop.
+template <class F>
+constexpr void forEachSquare(Bitboard b, F&& f) {
+#ifdef TESSARYN_WORD32
+    for (uint32_t x = uint32_t(b); x; x &= x - 1) f(Square(std::countr_zero(x)));
+    for (uint32_t x = uint32_t(b >> 32); x; x &= x - 1) f(Square(32 + std::countr_zero(x)));
+#else
+    for (; b; b &= b - 1) f(Square(std::countr_zero(b)));
+#endif
 }
 
 constexpr Bitboard bit(Square s) { return Bitboard(1) << s; }

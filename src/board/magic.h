@@ -2,18 +2,35 @@
 // lookup is a mask, a multiply, a shift and one load.
 #pragma once
 
+#include <cstdint>
+
+#include "board/bits.h"
 #include "board/types.h"
 
 // One square's entry. The relevant occupancy (the squares that can block a slider on
 // the square, its lines without the board's edges) times `magic`, shifted right by
 // `shift`, is a collision-free index into the square's own slice of the attack table.
+// A 32-bit build multiplies each half of the occupancy by its own 32-bit factor and
+// folds the products together (two plain multiplies instead of a 64-bit product and
+// its 64-bit shift); its factors were found for that fold, and its slots are the same.
 struct Magic {
     Bitboard mask;
+#ifdef TESSARYN_WORD32
+    uint32_t magicLow, magicHigh;
+#else
     Bitboard magic;
+#endif
     const Bitboard* attacks;
     unsigned shift;
 
+#ifdef TESSARYN_WORD32
+    unsigned index(Bitboard occupancy) const {
+        const Bitboard o = occupancy & mask;
+        return (uint32_t(o) * magicLow ^ uint32_t(o >> 32) * magicHigh) >> shift;
+    }
+#else
     unsigned index(Bitboard occupancy) const { return unsigned(((occupancy & mask) * magic) >> shift); }
+#endif
     Bitboard lookup(Bitboard occupancy) const { return attacks[index(occupancy)]; }
 };
 
