@@ -15,11 +15,11 @@
 // (the piece is pinned), and an attacker of the king before the move still attacks it
 // after unless the move takes it (a capture cannot land between a slider and the king it
 // attacks: those squares are empty). Hence, for such a capture: illegal when some
-// attacker of the king stands elsewhere than on its target; legal when none does and
-// its piece is not pinned. Every other move (a king's, en passant, a pinned piece's, a
-// move onto a square without an enemy piece, which a FEN's en-passant square can give)
-// is made and tested as before. Without a king every move is legal, as isAttacked()
-// says.
+// attacker of the king stands elsewhere than on its target; else legal unless its piece
+// may be pinned. The rest (a king's move, en passant, a move onto a square without an
+// enemy piece, which a FEN's en-passant square can give, and a capture by a piece that
+// may be pinned and is not decided by the first rule) is made and tested as before.
+// Without a king every move is legal, as isAttacked() says.
 class CaptureLegality {
 public:
     enum Verdict { ILLEGAL, LEGAL, MAKE_AND_TEST };
