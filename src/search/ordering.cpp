@@ -115,28 +115,10 @@ constexpr QuiescenceWords quiescenceWords = [] {
     return q;
 }();
 
-// Highest score first, equal scores in generated order: what MoveIterator::sort()
-// gives, but a record already in place (the generator's order is often the sorted one)
-// costs one comparison and no store.
-void sortQuiescenceList(MoveList& l) {
-    Move* const m = l.moves;
-    for (int i = 1; i < l.count; ++i) {
-        if (m[i - 1].score >= m[i].score) continue;
-        const Move x = m[i];
-        int j = i;
-        do {
-            m[j] = m[j - 1];
-            --j;
-        } while (j > 0 && m[j - 1].score < x.score);
-        m[j] = x;
-    }
-}
-
 }  // namespace
 
-void generateQuiescenceMoves(MoveIterator& list, const Board& board, const Evaluator& evaluator) {
-    const int row = blendRowIndex(evaluator.getGamePhase(), board.moveCounter);
-    board.generateCaptures(list, board.sideToMove, quiescenceWords.words[quiescenceWords.ofRow[row]]);
-    sortQuiescenceList(list.list);
-    list.rewind();
-}
+constinit const std::array<const CaptureWords*, ENDGAME_ROW + 1> quiescenceWordsByRow = [] {
+    std::array<const CaptureWords*, ENDGAME_ROW + 1> t{};
+    for (int r = 0; r <= ENDGAME_ROW; ++r) t[r] = &quiescenceWords.words[quiescenceWords.ofRow[r]];
+    return t;
+}();
