@@ -47,7 +47,7 @@ inline void sortQuiescenceList(MoveList& l) {
 // taken piece (by the evaluator's stored phase and the board's move counter) plus the
 // bonus of its type, or -32000 plus the bonus for an en-passant capture, whose target
 // square is empty. Then sorts and rewinds the list. Inline: the quiescence search calls
-// it at most nodes.
+// it at every node that does not stand pat.
 inline void generateQuiescenceMoves(MoveIterator& list, const Board& board, const Evaluator& evaluator) {
     const int row = blendRowIndex(evaluator.getGamePhase(), board.moveCounter);
     board.generateCaptures(list, board.sideToMove, *quiescenceWordsByRow[row]);
