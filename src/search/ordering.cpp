@@ -117,9 +117,8 @@ constexpr QuiescenceWords quiescenceWords = [] {
 
 }  // namespace
 
-void generateQuiescenceMoves(MoveIterator& list, const Board& board, const Evaluator& evaluator) {
-    const int row = blendRowIndex(evaluator.getGamePhase(), board.moveCounter);
-    board.generateCaptures(list, board.sideToMove, quiescenceWords.words[quiescenceWords.ofRow[row]]);
-    list.sort();
-    list.rewind();
-}
+constinit const std::array<const CaptureWords*, ENDGAME_ROW + 1> quiescenceWordsByRow = [] {
+    std::array<const CaptureWords*, ENDGAME_ROW + 1> t{};
+    for (int r = 0; r <= ENDGAME_ROW; ++r) t[r] = &quiescenceWords.words[quiescenceWords.ofRow[r]];
+    return t;
+}();

@@ -2,6 +2,8 @@
 // the moves of a node, the killer update, and the history table layout.
 #pragma once
 
+#include <array>
+
 #include "board/board.h"
 #include "eval/evaluator.h"
 #include "search/movelist.h"
@@ -19,12 +21,39 @@ constexpr int KILLER_PLIES = 80;
 void orderPvMoves(MoveIterator& list, const Board& board, const Evaluator& evaluator, int ply, const Move* iidMove,
                   const Move* hashMove, const Move killers[2], const int history[13][64]);
 
+// The quiescence ordering's capture words of each blend row (rows of the same material
+// share theirs).
+extern const std::array<const CaptureWords*, ENDGAME_ROW + 1> quiescenceWordsByRow;
+
+// Highest score first, equal scores in generated order: what MoveIterator::sort()
+// gives, but a record already in place (the generator's order is often the sorted one)
+// costs one comparison and no store.
+inline void sortQuiescenceList(MoveList& l) {
+    Move* const m = l.moves;
+    for (int i = 1; i < l.count; ++i) {
+        if (m[i - 1].score >= m[i].score) continue;
+        const Move x = m[i];
+        int j = i;
+        do {
+            m[j] = m[j - 1];
+            --j;
+        } while (j > 0 && m[j - 1].score < x.score);
+        m[j] = x;
+    }
+}
+
 // Fills an empty list with the captures of the side to move, each scored for the
 // quiescence search as it is generated: the material difference of the moving and the
 // taken piece (by the evaluator's stored phase and the board's move counter) plus the
 // bonus of its type, or -32000 plus the bonus for an en-passant capture, whose target
-// square is empty. Then sorts and rewinds the list.
-void generateQuiescenceMoves(MoveIterator& list, const Board& board, const Evaluator& evaluator);
+// square is empty. Then sorts and rewinds the list. Inline: the quiescence search calls
+// it at every node that does not stand pat.
+inline void generateQuiescenceMoves(MoveIterator& list, const Board& board, const Evaluator& evaluator) {
+    const int row = blendRowIndex(evaluator.getGamePhase(), board.moveCounter);
+    board.generateCaptures(list, board.sideToMove, *quiescenceWordsByRow[row]);
+    sortQuiescenceList(list.list);
+    list.rewind();
+}
 
 // The move becomes the ply's first killer unless it already is; the old first killer
 // moves to the second slot.

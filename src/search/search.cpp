@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "board/capturelegality.h"
 #include "uci/output.h"
 #include "uci/stringutil.h"
 
@@ -461,11 +462,17 @@ int SimplePVSearch::quiescence(Board& b, int alpha, int beta, int depthLeft, PvL
     generateQuiescenceMoves(list, b, evaluator);
 
     int a = alpha > standPat ? alpha : standPat;
+    if (list.count() == 0) return a;
+    // Most captures are known legal or illegal before they are made (see
+    // CaptureLegality); only the others are made and the king tested.
+    const CaptureLegality legality(b);
     while (Move* mp = list.next()) {
         const Move& m = *mp;
+        const CaptureLegality::Verdict verdict = legality.of(m);
+        if (verdict == CaptureLegality::ILLEGAL) continue;
         MoveBackup backup;
         b.doCapture(m, backup);
-        if (b.isAttacked(b.sideToMove ^ 1, KING)) {
+        if (verdict == CaptureLegality::MAKE_AND_TEST && b.isAttacked(b.sideToMove ^ 1, KING)) {
             b.undoCapture(backup);
             continue;
         }
