@@ -56,7 +56,7 @@ static_assert(64 * (PASSED_PAWN - DOUBLED_PAWN - ISOLATED_PAWN) <= INT16_MAX);
 
 int pawnShapeOf(Color c, Bitboard own, Bitboard enemy) {
     int passed = 0;
-    for (Bitboard x = own; x;) passed += (enemy & passedPawnMask[c][popLowest(x)]) == 0;
+    forEachSquare(own, [&](Square s) { passed += (enemy & passedPawnMask[c][s]) == 0; });
     return PASSED_PAWN * passed + pawnPenaltyOf(own);
 }
 
@@ -68,12 +68,11 @@ void PawnTable::fill(PawnEntry& e, Bitboard white, Bitboard black) {
     for (Color c = WHITE; c <= BLACK; ++c) {
         const Bitboard own = c == WHITE ? white : black, enemy = c == WHITE ? black : white;
         int passed = 0, early = 0, late = 0;
-        for (Bitboard x = own; x;) {
-            const Square s = popLowest(x);
+        forEachSquare(own, [&](Square s) {
             passed += (enemy & passedPawnMask[c][s]) == 0;
             early += steady.pawn[c][s];
             late += endgame.pawn[c][s];
-        }
+        });
         const int sign = c == WHITE ? 1 : -1;
         shape += sign * (PASSED_PAWN * passed + pawnPenaltyOf(own));
         steadyCells += sign * early;

@@ -16,7 +16,7 @@ int pawnShapeOf(Color c, Bitboard own, Bitboard enemy);
 // The material and square values (centre bonus included) of the pawns `own` of c.
 inline int pawnCellsOf(const BlendRow& row, Color c, Bitboard own) {
     int sum = 0;
-    for (Bitboard x = own; x;) sum += row.pawn[c][popLowest(x)];
+    forEachSquare(own, [&](Square s) { sum += row.pawn[c][s]; });
     return sum;
 }
 
