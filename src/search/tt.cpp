@@ -6,10 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 namespace {
 
 int adjust(int score, int bound, int ply) {
@@ -30,7 +26,10 @@ TranspositionTable::TranspositionTable(const std::string& tableName, uint64_t mb
         entryCount = n / 2;
     }
     indexMask = entryCount - 1;
-    entries = entryCount <= SIZE_MAX / sizeof(Entry) ? allocate(entryCount * sizeof(Entry)) : nullptr;
+    // calloc hands out zeroed pages, so the fresh table is already clear and costs no
+    // memory until it is used.
+    entries =
+        entryCount <= SIZE_MAX / sizeof(Entry) ? static_cast<Entry*>(std::calloc(entryCount, sizeof(Entry))) : nullptr;
     if (!entries) {
         std::fputs("Failed to allocate memory for transposition table.\n", stderr);
         std::exit(1);
@@ -38,36 +37,7 @@ TranspositionTable::TranspositionTable(const std::string& tableName, uint64_t mb
     writeCount = 0;
 }
 
-// Fresh anonymous pages are zero, so the new table is already clear and costs no memory
-// until it is used. On Linux the table lies on 2 MB boundaries and asks for huge pages:
-// every probe lands on a random slot, and with 4 KB pages nearly every one would also
-// miss the address translation cache.
-TranspositionTable::Entry* TranspositionTable::allocate(size_t bytes) {
-#if defined(__linux__)
-    constexpr size_t HUGE_PAGE = size_t(2) << 20;
-    if (bytes >= HUGE_PAGE && bytes <= SIZE_MAX - HUGE_PAGE) {
-        const size_t length = bytes + HUGE_PAGE;
-        void* p = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED) return nullptr;
-        mapping = p;
-        mappedBytes = length;
-        const uintptr_t start = (reinterpret_cast<uintptr_t>(p) + HUGE_PAGE - 1) & ~uintptr_t(HUGE_PAGE - 1);
-        madvise(reinterpret_cast<void*>(start), bytes, MADV_HUGEPAGE);
-        return reinterpret_cast<Entry*>(start);
-    }
-#endif
-    return static_cast<Entry*>(std::calloc(1, bytes));
-}
-
-TranspositionTable::~TranspositionTable() {
-#if defined(__linux__)
-    if (mapping) {
-        munmap(mapping, mappedBytes);
-        return;
-    }
-#endif
-    std::free(entries);
-}
+TranspositionTable::~TranspositionTable() { std::free(entries); }
 
 void TranspositionTable::clear() { std::memset(static_cast<void*>(entries), 0, entryCount * sizeof(Entry)); }
 

@@ -15,7 +15,6 @@
 // thread clears or replaces the table only after it has stopped and joined the search.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -65,11 +64,6 @@ private:
         uint32_t data;
     };
     static_assert(sizeof(Entry) == 16);
-    Entry* allocate(size_t bytes);
 
     Entry* entries;
-    // The memory mapping that holds the entries (Linux), to unmap; null when they came
-    // from calloc.
-    void* mapping = nullptr;
-    size_t mappedBytes = 0;
 };
