@@ -72,6 +72,8 @@ inline void Board::doMove(const Move& m, MoveBackup& b) {
     colorPieces[side] ^= fromTo;
     squares[from] = NO_PIECE;
     squares[to] = uint8_t(p);
+    // Zero for pawns, knights and kings: no test needed.
+    fixedPieceSum += int(fixedPieceBalance[p][to] - fixedPieceBalance[p][from]);
 
     const uint64_t* pieceKeys = pieceSquareKeys[p];
     uint64_t k = key ^ pieceKeys[from] ^ pieceKeys[to];
@@ -147,6 +149,7 @@ inline void Board::doCapture(const Move& m, MoveBackup& b) {
     colorPieces[side] ^= fromTo;
     squares[from] = NO_PIECE;
     squares[to] = uint8_t(p);
+    fixedPieceSum += int(fixedPieceBalance[p][to] - fixedPieceBalance[p][from] - fixedPieceBalance[c][to]);
 
     uint64_t k = key ^ pieceSquareKeys[p][from] ^ pieceSquareKeys[p][to] ^ pieceSquareKeys[c][to];
     if (enPassant != NO_SQUARE) {
@@ -165,7 +168,7 @@ inline void Board::doCapture(const Move& m, MoveBackup& b) {
 
 // Every move but a castling goes back by flipping bits (the board is as the make left
 // it: the moved or promoted piece on `to`, `from` and the captured piece's square
-// empty); the key and the state come back as one block.
+// empty); the key, the state and the fixed-piece sum come back as one block.
 inline void Board::undoCapture(const MoveBackup& b) {
     if (b.castled()) return undoCastling(b);
     const size_t from = b.from, to = b.to, p = b.movedPiece;
