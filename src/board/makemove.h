@@ -72,8 +72,6 @@ inline void Board::doMove(const Move& m, MoveBackup& b) {
     colorPieces[side] ^= fromTo;
     squares[from] = NO_PIECE;
     squares[to] = uint8_t(p);
-    // Zero for pawns, knights and kings: no test needed.
-    fixedPieceSum += int(fixedPieceBalance[p][to] - fixedPieceBalance[p][from]);
 
     const uint64_t* pieceKeys = pieceSquareKeys[p];
     uint64_t k = key ^ pieceKeys[from] ^ pieceKeys[to];
@@ -91,6 +89,9 @@ inline void Board::doMove(const Move& m, MoveBackup& b) {
         halfMoveClock = 0;
     } else {
         ++halfMoveClock;
+        // A pawn's values are zero, so only the other pieces add to the sum (as do the
+        // knights and kings, whose values are zero too: no further test).
+        fixedPieceSum += int(fixedPieceBalance[p][to] - fixedPieceBalance[p][from]);
     }
     moveCounter = counter;
     historyAt(counter) = k;
