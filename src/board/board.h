@@ -1,5 +1,6 @@
 // The position: pieces as bitboards and as a square array, side to move, castling
-// rights, en-passant square, hashing key, move counters and the key history.
+// rights, en-passant square, hashing key, move counters, the key history and the sum
+// of the bishops', rooks' and queens' values.
 #pragma once
 
 #include <array>
