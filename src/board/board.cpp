@@ -25,6 +25,7 @@ void Board::clear() {
     std::memset(pieces, 0, sizeof pieces);
     std::memset(colorPieces, 0, sizeof colorPieces);
     std::memset(squares, NO_PIECE, sizeof squares);
+    fixedPieceSum = 0;
     std::memset(keyHistory, 0, sizeof keyHistory);
     castleRights[WHITE] = castleRights[BLACK] = NO_CASTLE;
     castled[WHITE] = castled[BLACK] = false;
@@ -114,6 +115,13 @@ uint64_t Board::computeKey() const {
     return k;
 }
 
+int Board::computeFixedPieceSum() const {
+    int sum = 0;
+    for (Piece p = 0; p < NO_PIECE; ++p)
+        for (Bitboard b = pieces[p]; b;) sum += fixedPieceBalance[p][popLowest(b)];
+    return sum;
+}
+
 void Board::print() const {
     const std::string rule(34, '_');
     sendLine(rule);
@@ -147,5 +155,5 @@ bool Board::isConsistent() const {
     if (colors[WHITE] != colorPieces[WHITE] || colors[BLACK] != colorPieces[BLACK]) return false;
     for (Square s = 0; s < 64; ++s)
         if (!(all & bit(s)) && squares[s] != NO_PIECE) return false;
-    return key == computeKey();
+    return key == computeKey() && fixedPieceSum == computeFixedPieceSum();
 }

@@ -1,7 +1,9 @@
 // The position: pieces as bitboards and as a square array, side to move, castling
-// rights, en-passant square, hashing key, move counters and the key history.
+// rights, en-passant square, hashing key, move counters, the key history and the sum
+// of the bishops', rooks' and queens' values.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cassert>
 #include <cstddef>
@@ -18,6 +20,14 @@
 class GameRecord;
 class MoveIterator;
 
+// Material plus square value of every bishop, rook and queen, positive for white and
+// negative for black, zero for the other pieces and NO_PIECE. It depends on neither the
+// move counter nor the phase, so the board keeps its sum as pieces move and the
+// evaluation reads the sum instead of walking the pieces. Defined with the evaluation.
+// 64-bit entries: a piece's row then lies at the same offset as its row of hashing
+// keys, so a move addresses both with one index (two instructions fewer per move).
+extern const std::array<std::array<int64_t, 64>, 13> fixedPieceBalance;
+
 #ifndef NDEBUG
 namespace board_detail {
 // Set while the "test" report runs its twenty million moves, which the check after
@@ -32,7 +42,8 @@ struct alignas(16) MoveBackup {
     // `key` to `moveCounter`, which stand in the same order there, so that a move saves
     // and restores them as one block (see Board::STATE_BYTES).
     uint64_t key;
-    int castleRights[2];
+    int16_t castleRights[2];
+    int fixedPieceSum;
     Square enPassant;
     int halfMoveClock;
     int irreversibleAt;
@@ -87,7 +98,13 @@ public:
     // leads the board and is 16-byte aligned, so that its two 16-byte halves never
     // straddle a cache line (a split access also defeats store-to-load forwarding).
     alignas(16) uint64_t key;
-    int castleRights[2];
+    // KING_SIDE | QUEEN_SIDE per colour; 16 bits each, so that the fixed-piece sum fits
+    // into the block beside them.
+    int16_t castleRights[2];
+    // fixedPieceBalance summed over the pieces on the board: white's bishops, rooks and
+    // queens minus black's. An int: 64 queens on a FEN's board overflow 16 bits. In the
+    // block, so that a move saves and restores it with the rest.
+    int fixedPieceSum;
     // The square of the pawn that has just made a double step (e4 after e2e4), not the
     // square it passed over as FEN writes it; NO_SQUARE when there is none.
     Square enPassant;
@@ -172,9 +189,12 @@ public:
     void printTestReport();
 
     Bitboard occupancy() const { return colorPieces[WHITE] | colorPieces[BLACK]; }
+    // fixedPieceSum from scratch, from the piece sets.
+    int computeFixedPieceSum() const;
     Bitboard piecesOf(Color c, PieceType t) const { return pieces[pieceByColorAndType[c][t]]; }
 
-    // Recomputes occupancy, square array and key from scratch and compares them.
+    // Recomputes occupancy, square array, key and fixed-piece sum from scratch and
+    // compares them.
     // Asserted after every make and unmake, null moves included, in builds without
     // NDEBUG (debug, sanitizer and fuzz builds); release builds do not call it.
     bool isConsistent() const;
@@ -204,11 +224,13 @@ private:
         pieces[p] |= bit(s);
         colorPieces[pieceColor[p]] |= bit(s);
         squares[s] = uint8_t(p);
+        fixedPieceSum += fixedPieceBalance[p][s];
     }
     void liftPiece(Piece p, Square s) {
         pieces[p] &= ~bit(s);
         colorPieces[pieceColor[p]] &= ~bit(s);
         squares[s] = NO_PIECE;
+        fixedPieceSum -= fixedPieceBalance[p][s];
     }
 };
 

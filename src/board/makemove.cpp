@@ -26,6 +26,7 @@ static_assert(NO_PIECE == 12);
 static_assert(offsetof(Board, moveCounter) + sizeof(int) - offsetof(Board, key) == Board::STATE_BYTES);
 static_assert(offsetof(MoveBackup, moveCounter) + sizeof(int) - offsetof(MoveBackup, key) == Board::STATE_BYTES);
 static_assert(offsetof(Board, castleRights) - offsetof(Board, key) == offsetof(MoveBackup, castleRights));
+static_assert(offsetof(Board, fixedPieceSum) - offsetof(Board, key) == offsetof(MoveBackup, fixedPieceSum));
 static_assert(offsetof(Board, enPassant) - offsetof(Board, key) == offsetof(MoveBackup, enPassant));
 static_assert(offsetof(Board, halfMoveClock) - offsetof(Board, key) == offsetof(MoveBackup, halfMoveClock));
 static_assert(offsetof(Board, irreversibleAt) - offsetof(Board, key) == offsetof(MoveBackup, irreversibleAt));
@@ -130,6 +131,8 @@ void Board::doSpecialMove(const Move& m, MoveBackup& b) {
     colorPieces[pieceColor[placed]] ^= toBit;
     squares[from] = NO_PIECE;
     squares[to] = uint8_t(placed);
+    // NO_PIECE's row is zero, so a move that captures nothing subtracts nothing.
+    fixedPieceSum += int(fixedPieceBalance[placed][to] - fixedPieceBalance[p][from] - fixedPieceBalance[c][to]);
 
     if ((castleRights[WHITE] | castleRights[BLACK]) &&
         (((board_detail::CASTLING_PIECES >> p) | (board_detail::CASTLING_PIECES >> c)) & 1))

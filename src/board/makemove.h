@@ -89,6 +89,9 @@ inline void Board::doMove(const Move& m, MoveBackup& b) {
         halfMoveClock = 0;
     } else {
         ++halfMoveClock;
+        // A pawn's values are zero, so only the other pieces add to the sum (as do the
+        // knights and kings, whose values are zero too: no further test).
+        fixedPieceSum += int(fixedPieceBalance[p][to] - fixedPieceBalance[p][from]);
     }
     moveCounter = counter;
     historyAt(counter) = k;
@@ -147,6 +150,7 @@ inline void Board::doCapture(const Move& m, MoveBackup& b) {
     colorPieces[side] ^= fromTo;
     squares[from] = NO_PIECE;
     squares[to] = uint8_t(p);
+    fixedPieceSum += int(fixedPieceBalance[p][to] - fixedPieceBalance[p][from] - fixedPieceBalance[c][to]);
 
     uint64_t k = key ^ pieceSquareKeys[p][from] ^ pieceSquareKeys[p][to] ^ pieceSquareKeys[c][to];
     if (enPassant != NO_SQUARE) {
@@ -165,7 +169,7 @@ inline void Board::doCapture(const Move& m, MoveBackup& b) {
 
 // Every move but a castling goes back by flipping bits (the board is as the make left
 // it: the moved or promoted piece on `to`, `from` and the captured piece's square
-// empty); the key and the state come back as one block.
+// empty); the key, the state and the fixed-piece sum come back as one block.
 inline void Board::undoCapture(const MoveBackup& b) {
     if (b.castled()) return undoCastling(b);
     const size_t from = b.from, to = b.to, p = b.movedPiece;

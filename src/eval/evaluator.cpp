@@ -2,6 +2,15 @@
 // eval/tables.h, so the hot path has no division and no floating point.
 #include "eval/evaluator.h"
 
+// The board's signed table of the fixed cells (see board/board.h).
+constinit const std::array<std::array<int64_t, 64>, 13> fixedPieceBalance = [] {
+    std::array<std::array<int64_t, 64>, 13> t{};
+    for (Piece p = 0; p < NO_PIECE; ++p)
+        for (Square s = 0; s < 64; ++s)
+            t[p][s] = pieceColor[p] == WHITE ? fixedPieceSquare[p][s] : -fixedPieceSquare[p][s];
+    return t;
+}();
+
 namespace {
 
 constexpr int BISHOP_PAIR = 30;
@@ -38,15 +47,11 @@ template <class Cells>
     return sum;
 }
 
-// Material and square values of the knights, bishops, rooks, queens and king of c,
-// its castling status and its bishop pair.
+// Material and square values of the knights and king of c, its castling status and
+// its bishop pair (the bishops, rooks and queens are the board's fixed-piece sum).
 [[gnu::always_inline]] inline int pieceTermsOf(const Board& b, const BlendRow& row, int phase, Color c) {
     const Piece first = pieceByColorAndType[c][PAWN];
-    const int sum = cellSum(b.pieces[first + KNIGHT], row.knight[c]) +
-                    cellSum(b.pieces[first + BISHOP], fixedPieceSquare[first + BISHOP]) +
-                    cellSum(b.pieces[first + ROOK], fixedPieceSquare[first + ROOK]) +
-                    cellSum(b.pieces[first + QUEEN], fixedPieceSquare[first + QUEEN]) +
-                    cellSum(b.pieces[first + KING], row.king[c]);
+    const int sum = cellSum(b.pieces[first + KNIGHT], row.knight[c]) + cellSum(b.pieces[first + KING], row.king[c]);
     return sum + castlingOf(b, phase, c) + bishopPairOf(b, c);
 }
 
@@ -127,8 +132,8 @@ int Evaluator::evalMobility(const Board& board, Color c) const {
     gamePhase = computeGamePhase(board);
     const int r = blendRowIndex(gamePhase, board.moveCounter);
     const BlendRow& row = blendRows[r];
-    return pieceTermsOf(board, row, gamePhase, WHITE) - pieceTermsOf(board, row, gamePhase, BLACK) +
-           pawnTerms(board, r);
+    return board.fixedPieceSum + pieceTermsOf(board, row, gamePhase, WHITE) -
+           pieceTermsOf(board, row, gamePhase, BLACK) + pawnTerms(board, r);
 }
 
 int Evaluator::evaluate(const Board& board) {

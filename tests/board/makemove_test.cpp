@@ -378,6 +378,8 @@ TEST(BoardConsistency, FindsEachKindOfFault) {
         {"a colour set holding an empty square", [](Board& b) { b.colorPieces[BLACK] |= bit(sq("d4")); }},
         {"a key without the side part", [](Board& b) { b.key ^= sideKey; }},
         {"a key with the old castling rights", [](Board& b) { b.castleRights[WHITE] = KING_SIDE; }},
+        {"a fixed-piece sum that missed a rook's move",
+         [](Board& b) { b.fixedPieceSum -= fixedPieceBalance[WHITE_ROOK][sq("h1")]; }},
     };
     for (const auto& f : faults) {
         Board b = start;

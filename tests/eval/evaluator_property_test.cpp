@@ -192,6 +192,8 @@ constexpr Tree trees[] = {
     {"4k3/8/8/8/3Q4/8/2r5/8 w - - 0 30", 2},
     {"k7/8/8/3q4/8/8/1B6/K3K2R b - - 0 30", 2},
     {"1p2k3/8/8/2b5/8/8/8/3PK2R w - - 0 30", 2},
+    // Forty queens: their sum, kept as the queens move, is beyond 16 bits.
+    {"k7/8/QQQQQQQQ/QQQQQQQQ/QQQQQQQQ/QQQQQQQQ/QQQQQQQQ/8 w - - 0 30", 1},
 };
 
 TEST(EvaluatorProperty, AgreesWithReferenceAndNegatesWithTheSideToMove) {

@@ -115,6 +115,7 @@ inline std::string boardDifference(const Board& a, const Board& b, bool wholeHis
     if (a.halfMoveClock != b.halfMoveClock) return "halfMoveClock";
     if (a.irreversibleAt != b.irreversibleAt) return "irreversibleAt";
     if (a.pawnsRegressed != b.pawnsRegressed) return "pawnsRegressed";
+    if (a.fixedPieceSum != b.fixedPieceSum) return "fixedPieceSum";
     const long long newest = a.moveCounter;
     const long long oldest =
         newest < 0 || !wholeHistory ? newest : std::max(0LL, newest - (Board::HISTORY_SIZE - 1 - 64));
