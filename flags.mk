@@ -24,7 +24,8 @@ STATIC_LINK_WINDOWS = -static
 # Link-time optimisation of the optimised builds: the whole engine is optimised as one
 # unit, so the hot calls between files (search into evaluation and board) are inlined.
 # GCC runs its link-time jobs in parallel. clang's objects are LLVM bitcode, which the
-# GNU linkers read through LLVM's plugin (Debian installs it with clang); the link is
+# GNU linkers read through LLVM's plugin (Debian's llvm-N-linker-tools, which Debian 12's
+# clang brings along and scripts/deps.sh installs where it is missing); the link is
 # given the optimisation level too, or clang's link-time passes run at -O2.
 LTO_GCC = -flto=auto
 LTO_CLANG = -flto

@@ -164,9 +164,10 @@ public:
     void undoMove(const MoveBackup& b);
     // The same for the moves of the quiescence search (captures and promotions), with
     // the plain capture and its undo inline; correct for any move, as doMove() and
-    // undoMove() are.
-    void doCapture(const Move& m, MoveBackup& b);
-    void undoCapture(const MoveBackup& b);
+    // undoMove() are. Always inline: the quiescence search calls them at every capture,
+    // and the compiler's own limits otherwise leave the undo out of line there.
+    [[gnu::always_inline]] void doCapture(const Move& m, MoveBackup& b);
+    [[gnu::always_inline]] void undoCapture(const MoveBackup& b);
     void doNullMove(MoveBackup& b);
     void undoNullMove(const MoveBackup& b);
     // The start position, then every move of the text played in turn (see playMoves).

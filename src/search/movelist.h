@@ -36,16 +36,19 @@ public:
     Move& operator[](int i) { return list.moves[i]; }
     const Move& operator[](int i) const { return list.moves[i]; }
 
-    // Highest score first; records with equal scores keep their order.
+    // Highest score first; records with equal scores keep their order. A record already
+    // in place (the generator's order often is the sorted one) costs one comparison and
+    // no store.
     void sort() {
-        Move* m = list.moves;
+        Move* const m = list.moves;
         for (int i = 1; i < list.count; ++i) {
-            Move x = m[i];
+            if (m[i - 1].score >= m[i].score) continue;
+            const Move x = m[i];
             int j = i;
-            while (j > 0 && m[j - 1].score < x.score) {
+            do {
                 m[j] = m[j - 1];
                 --j;
-            }
+            } while (j > 0 && m[j - 1].score < x.score);
             m[j] = x;
         }
     }

@@ -25,23 +25,6 @@ void orderPvMoves(MoveIterator& list, const Board& board, const Evaluator& evalu
 // share theirs).
 extern const std::array<const CaptureWords*, ENDGAME_ROW + 1> quiescenceWordsByRow;
 
-// Highest score first, equal scores in generated order: what MoveIterator::sort()
-// gives, but a record already in place (the generator's order is often the sorted one)
-// costs one comparison and no store.
-inline void sortQuiescenceList(MoveList& l) {
-    Move* const m = l.moves;
-    for (int i = 1; i < l.count; ++i) {
-        if (m[i - 1].score >= m[i].score) continue;
-        const Move x = m[i];
-        int j = i;
-        do {
-            m[j] = m[j - 1];
-            --j;
-        } while (j > 0 && m[j - 1].score < x.score);
-        m[j] = x;
-    }
-}
-
 // Fills an empty list with the captures of the side to move, each scored for the
 // quiescence search as it is generated: the material difference of the moving and the
 // taken piece (by the evaluator's stored phase and the board's move counter) plus the
@@ -51,7 +34,7 @@ inline void sortQuiescenceList(MoveList& l) {
 inline void generateQuiescenceMoves(MoveIterator& list, const Board& board, const Evaluator& evaluator) {
     const int row = blendRowIndex(evaluator.getGamePhase(), board.moveCounter);
     board.generateCaptures(list, board.sideToMove, *quiescenceWordsByRow[row]);
-    sortQuiescenceList(list.list);
+    list.sort();
     list.rewind();
 }
 
