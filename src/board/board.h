@@ -159,6 +159,8 @@ public:
     // The same captures, each record typed and scored by `words`.
     void generateCaptures(MoveIterator& it, Color c, const CaptureWords& words) const;
     void generateNonCaptures(MoveIterator& it, Color c) const;
+    // The same moves, each record scored by `scores` as it is written.
+    void generateNonCaptures(MoveIterator& it, Color c, const QuietScores& scores) const;
 
     void doMove(const Move& m, MoveBackup& b);
     void undoMove(const MoveBackup& b);

@@ -36,3 +36,12 @@ inline constexpr CaptureWords generatorCaptureWords = [] {
     for (Piece v = 0; v < 13; ++v) w.promotions[v] = moveWordType(PROMOTION_CAPTURE) | moveWordScore(-32000);
     return w;
 }();
+
+// The scores the non-capture generator gives its records when asked to: `base` plus
+// `bonus[piece type][target square]` for a move of one piece (castling counts as the
+// king's), `promotion` for each promotion.
+struct QuietScores {
+    const int (*bonus)[64];
+    int base;
+    int promotion;
+};

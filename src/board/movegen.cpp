@@ -22,7 +22,7 @@ constexpr uint64_t movePattern(unsigned from, Piece promotion, int type) {
     return uint64_t(from) | uint64_t(uint8_t(promotion)) << 16 | moveWordType(type) | moveWordScore(-32000);
 }
 constexpr uint64_t toField(unsigned to) { return uint64_t(to) << 8; }
-constexpr uint64_t QUIET_MOVE = movePattern(0, NO_PIECE, QUIET);
+constexpr uint64_t QUIET_MOVE = movePattern(0, NO_PIECE, QUIET) & 0xFFFFFFFFu;  // the score comes from a Scores
 // A capture's type and score come from its CaptureWords entry.
 constexpr uint64_t CAPTURE_MOVE = uint64_t(uint8_t(NO_PIECE)) << 16;
 
@@ -30,6 +30,19 @@ static_assert(sizeof(Move) == 8 && std::endian::native == std::endian::little);
 static_assert(std::bit_cast<Move>(movePattern(12, NO_PIECE, QUIET) | toField(28)).to == 28);
 static_assert(std::bit_cast<Move>(movePattern(12, NO_PIECE, QUIET)).promotion == NO_PIECE);
 static_assert(std::bit_cast<Move>(movePattern(12, NO_PIECE, QUIET)).score == -32000);
+
+// Every non-capture's record gets the score -32000.
+struct PlainScores {
+    static constexpr uint64_t SCORE = moveWordScore(-32000);
+    static constexpr uint64_t of(PieceType, unsigned) { return SCORE; }
+    static constexpr uint64_t promotion() { return SCORE; }
+};
+// Scores by piece type and target, for an ordering that wants them written at once.
+struct TableScores {
+    const QuietScores& s;
+    uint64_t of(PieceType type, unsigned to) const { return moveWordScore(s.base + s.bonus[type][to]); }
+    uint64_t promotion() const { return moveWordScore(s.promotion); }
+};
 static_assert(std::bit_cast<Move>(CAPTURE_MOVE | generatorCaptureWords.byPieces[WHITE_PAWN][BLACK_QUEEN]).type ==
               GOOD_CAPTURE);
 
@@ -92,13 +105,20 @@ public:
         if (out != end) put(word);
     }
 
-    // One move per target square, lowest first.
-    void addAll(uint64_t pattern, Bitboard targets) {
+    // One move per target square, lowest first, each with its score from `scores`.
+    template <class Scores>
+    void addAll(uint64_t pattern, Bitboard targets, const Scores& scores, PieceType type) {
         if (!targets) return;
         if (roomy())
-            while (targets) put(pattern | toField(popSquare(targets)));
+            while (targets) {
+                const unsigned t = popSquare(targets);
+                put(pattern | toField(t) | scores.of(type, t));
+            }
         else
-            while (targets) add(pattern | toField(popSquare(targets)));
+            while (targets) {
+                const unsigned t = popSquare(targets);
+                add(pattern | toField(t) | scores.of(type, t));
+            }
     }
     // One capture per target square, lowest first, each typed by its own victim.
     void addCaptures(uint64_t pattern, const uint64_t* typeByVictim, const uint8_t* squares, Bitboard targets) {
@@ -114,8 +134,8 @@ public:
         }
     }
     // Queen, rook, bishop and knight, in that order.
-    void addPromotions(unsigned from, unsigned to, Color c, int type) {
-        addPromotions(uint64_t(from) | toField(to) | moveWordType(type) | moveWordScore(-32000), c);
+    void addPromotions(unsigned from, unsigned to, Color c, int type, uint64_t score) {
+        addPromotions(uint64_t(from) | toField(to) | moveWordType(type) | score, c);
     }
     // The same with the squares, type and score of `base` (which has no promotion piece).
     void addPromotions(uint64_t base, Color c) {
@@ -192,9 +212,13 @@ void Board::generateCaptures(MoveIterator& it, Color c, const CaptureWords& word
     }
 }
 
-void Board::generateNonCaptures(MoveIterator& it, Color c) const {
+namespace {
+
+template <class Scores>
+void nonCaptures(const Board& board, MoveIterator& it, Color c, const Scores& scores) {
+    const Bitboard* const pieces = board.pieces;
     MoveWriter w(it);
-    const Bitboard occ = occupancy();
+    const Bitboard occ = board.occupancy();
     const Bitboard empty = ~occ;
     const Piece first = pieceByColorAndType[c][PAWN];
     const Bitboard pawns = pieces[first];
@@ -214,12 +238,12 @@ void Board::generateNonCaptures(MoveIterator& it, Color c) const {
             for (Bitboard b = steppers & ~RANK_7; b;) {
                 const unsigned from = popSquare(b);
                 const uint64_t word = (QUIET_MOVE + toField(8)) + from * 0x101u;
-                w.put(word);
-                w.putIf(word + toField(8), (twice >> (from + 16)) & 1);
+                w.put(word | scores.of(PAWN, from + 8));
+                w.putIf((word + toField(8)) | scores.of(PAWN, from + 16), (twice >> (from + 16)) & 1);
             }
             for (Bitboard b = steppers & RANK_7; b;) {
                 const unsigned from = popSquare(b);
-                w.addPromotions(from, from + 8, WHITE, PROMOTION);
+                w.addPromotions(from, from + 8, WHITE, PROMOTION, scores.promotion());
             }
         } else {
             const Bitboard single = (pawns >> 8) & empty;
@@ -227,13 +251,13 @@ void Board::generateNonCaptures(MoveIterator& it, Color c) const {
             const Bitboard steppers = single << 8;
             for (Bitboard b = steppers & RANK_2; b;) {
                 const unsigned from = popSquare(b);
-                w.addPromotions(from, from - 8, BLACK, PROMOTION);
+                w.addPromotions(from, from - 8, BLACK, PROMOTION, scores.promotion());
             }
             for (Bitboard b = steppers & ~RANK_2; b;) {
                 const unsigned from = popSquare(b);
                 const uint64_t word = (QUIET_MOVE - toField(8)) + from * 0x101u;
-                w.putIf(word - toField(8), (twice >> (from - 16)) & 1);
-                w.put(word);
+                w.putIf((word - toField(8)) | scores.of(PAWN, from - 16), (twice >> (from - 16)) & 1);
+                w.put(word | scores.of(PAWN, from - 8));
             }
         }
     } else {
@@ -245,41 +269,53 @@ void Board::generateNonCaptures(MoveIterator& it, Color c) const {
             while (pushes) {
                 const unsigned to = popSquare(pushes);
                 if (rankOf(int(from)) == (c == WHITE ? 6 : 1))
-                    w.addPromotions(from, to, c, PROMOTION);
+                    w.addPromotions(from, to, c, PROMOTION, scores.promotion());
                 else
-                    w.add(QUIET_MOVE | from | toField(to));
+                    w.add(QUIET_MOVE | from | toField(to) | scores.of(PAWN, to));
             }
         }
     }
 
     for (Bitboard b = pieces[first + KNIGHT]; b;) {
         const unsigned s = popSquare(b);
-        w.addAll(QUIET_MOVE | s, knightAttacks[s] & empty);
+        w.addAll(QUIET_MOVE | s, knightAttacks[s] & empty, scores, KNIGHT);
     }
     // A slider whose neighbouring squares on its lines are all occupied has no quiet
     // move, without a lookup of its attacks.
     for (Bitboard b = pieces[first + BISHOP]; b;) {
         const unsigned s = popSquare(b);
-        if (diagonalSteps[s] & empty) w.addAll(QUIET_MOVE | s, bishopAttacks(Square(s), occ) & empty);
+        if (diagonalSteps[s] & empty)
+            w.addAll(QUIET_MOVE | s, Board::bishopAttacks(Square(s), occ) & empty, scores, BISHOP);
     }
     for (Bitboard b = pieces[first + ROOK]; b;) {
         const unsigned s = popSquare(b);
-        if (straightSteps[s] & empty) w.addAll(QUIET_MOVE | s, rookAttacks(Square(s), occ) & empty);
+        if (straightSteps[s] & empty)
+            w.addAll(QUIET_MOVE | s, Board::rookAttacks(Square(s), occ) & empty, scores, ROOK);
     }
     for (Bitboard b = pieces[first + QUEEN]; b;) {
         const unsigned s = popSquare(b);
         if (kingAttacks[s] & empty)
-            w.addAll(QUIET_MOVE | s, (bishopAttacks(Square(s), occ) | rookAttacks(Square(s), occ)) & empty);
+            w.addAll(QUIET_MOVE | s,
+                     (Board::bishopAttacks(Square(s), occ) | Board::rookAttacks(Square(s), occ)) & empty, scores,
+                     QUEEN);
     }
     if (const Bitboard k = pieces[first + KING]) {
         const unsigned s = unsigned(lowestSquare(k));
-        w.addAll(QUIET_MOVE | s, kingAttacks[s] & empty);
+        w.addAll(QUIET_MOVE | s, kingAttacks[s] & empty, scores, KING);
     }
 
     // The cheap part of canCastle() first: a right on that side and an empty path.
     const unsigned home = c == WHITE ? E1 : E8;
-    if ((castleRights[c] & KING_SIDE) && !(castlePath[c][KING_SIDE] & occ) && canCastle(c, KING_SIDE))
-        w.add(QUIET_MOVE | home | toField(home + 2));
-    if ((castleRights[c] & QUEEN_SIDE) && !(castlePath[c][QUEEN_SIDE] & occ) && canCastle(c, QUEEN_SIDE))
-        w.add(QUIET_MOVE | home | toField(home - 2));
+    if ((board.castleRights[c] & KING_SIDE) && !(castlePath[c][KING_SIDE] & occ) && board.canCastle(c, KING_SIDE))
+        w.add(QUIET_MOVE | home | toField(home + 2) | scores.of(KING, home + 2));
+    if ((board.castleRights[c] & QUEEN_SIDE) && !(castlePath[c][QUEEN_SIDE] & occ) && board.canCastle(c, QUEEN_SIDE))
+        w.add(QUIET_MOVE | home | toField(home - 2) | scores.of(KING, home - 2));
+}
+
+}  // namespace
+
+void Board::generateNonCaptures(MoveIterator& it, Color c) const { nonCaptures(*this, it, c, PlainScores{}); }
+
+void Board::generateNonCaptures(MoveIterator& it, Color c, const QuietScores& scores) const {
+    nonCaptures(*this, it, c, TableScores{scores});
 }

@@ -39,16 +39,46 @@ public:
     // Highest score first; records with equal scores keep their order. A record already
     // in place (the generator's order often is the sorted one) costs one comparison and
     // no store.
-    void sort() {
+    void sort() { sortFrom(0); }
+
+    // The next record in the order sort() gives, or null at the end; the list need not be
+    // sorted. Most nodes of the main search cut off after their first moves, so those
+    // are picked out of the rest (the first highest score, moved to the front with the
+    // records before it shifted up one, so the rest keeps its order); the rest is sorted
+    // only when a node reads further.
+    Move* nextBest() {
+        const int i = list.index;
+        if (i >= list.count) return nullptr;
         Move* const m = list.moves;
-        for (int i = 1; i < list.count; ++i) {
+        if (i < PICKS_BEFORE_SORT) {
+            int best = i;
+            for (int j = i + 1; j < list.count; ++j)
+                if (m[j].score > m[best].score) best = j;
+            if (best != i) {
+                const Move x = m[best];
+                std::copy_backward(m + i, m + best, m + best + 1);
+                m[i] = x;
+            }
+        } else if (i == PICKS_BEFORE_SORT) {
+            sortFrom(i);
+        }
+        list.index = i + 1;
+        return &m[i];
+    }
+
+private:
+    static constexpr int PICKS_BEFORE_SORT = 1;
+
+    void sortFrom(int first) {
+        Move* const m = list.moves;
+        for (int i = first + 1; i < list.count; ++i) {
             if (m[i - 1].score >= m[i].score) continue;
             const Move x = m[i];
             int j = i;
             do {
                 m[j] = m[j - 1];
                 --j;
-            } while (j > 0 && m[j - 1].score < x.score);
+            } while (j > first && m[j - 1].score < x.score);
             m[j] = x;
         }
     }

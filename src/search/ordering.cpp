@@ -1,24 +1,42 @@
 // Ordering scores.
 #include "search/ordering.h"
 
+#include <cstddef>
+#include <cstring>
+
 namespace {
+
+constexpr int GENERATED_SCORE = -32000;  // the score of a new record
+constexpr int PROMOTION_BONUS = 60000;
+constexpr int QUIET_BONUS = 5000;
 
 // Bonus by the type a record has after the special moves have been recognised.
 inline int typeBonus(const Move& m, const Board& board, const int history[13][64]) {
     switch (m.type) {
         case PROMOTION_CAPTURE: return 70000;
-        case PROMOTION: return 60000;
+        case PROMOTION: return PROMOTION_BONUS;
         case GOOD_CAPTURE: return 55000;
         case EQUAL_CAPTURE: return 50000;
         case BAD_CAPTURE: return -9000;
-        case QUIET: return 5000 + history[pieceTypeOf[board.squares[m.from]]][m.to];
+        case QUIET: return QUIET_BONUS + history[pieceTypeOf[board.squares[m.from]]][m.to];
         default: return 0;
     }
 }
 
+// A record's from, to and promotion as one number: equal exactly when sameAs() holds.
+inline uint32_t squaresAndPromotion(const Move& m) {
+    static_assert(offsetof(Move, from) == 0 && offsetof(Move, to) == 1 && offsetof(Move, promotion) == 2);
+    uint32_t w;
+    std::memcpy(&w, &m, sizeof w);
+    return w & 0xFFFFFFu;
+}
+
+// No record's squaresAndPromotion() has bits above the low 24.
+constexpr uint32_t NO_RECORD = ~0u;
+
 }  // namespace
 
-void orderPvMoves(MoveIterator& list, const Board& board, const Evaluator& evaluator, int ply, const Move* iidMove,
+void scorePvMoves(MoveIterator& list, const Board& board, const Evaluator& evaluator, int ply, const Move* iidMove,
                   const Move* hashMove, const Move killers[2], const int history[13][64]) {
     for (int i = 0; i < list.count(); ++i) {
         Move& m = list[i];
@@ -42,8 +60,50 @@ void orderPvMoves(MoveIterator& list, const Board& board, const Evaluator& evalu
         }
         m.score += typeBonus(m, board, history);
     }
-    list.sort();
     list.rewind();
+}
+
+void generatePvMoves(MoveIterator& list, const Board& board, const Evaluator& evaluator, const Move* iidMove,
+                     const Move* hashMove, const Move killers[2], const int history[13][64]) {
+    // The generators write every record's score as the loop of scorePvMoves() would
+    // (the capture words are the same bonuses on the same material difference); only
+    // the internal-search move, the hash move and the killers are left to mark.
+    const int row = blendRowIndex(evaluator.getGamePhase(), board.moveCounter);
+    board.generateCaptures(list, board.sideToMove, *quiescenceWordsByRow[row]);
+    board.generateNonCaptures(list, board.sideToMove,
+                              QuietScores{history, GENERATED_SCORE + QUIET_BONUS, GENERATED_SCORE + PROMOTION_BONUS});
+
+    const Move* const first = iidMove ? iidMove : hashMove;
+    const uint32_t firstKey = first ? squaresAndPromotion(*first) : NO_RECORD;
+    const uint32_t killer1 = squaresAndPromotion(killers[0]);
+    const uint32_t killer2 = squaresAndPromotion(killers[1]);
+    for (int i = 0; i < list.count(); ++i) {
+        Move& m = list[i];
+        const uint32_t k = squaresAndPromotion(m);
+        if (k != firstKey && k != killer1 && k != killer2) continue;
+        // Marked moves lose their type's bonus: the score is the material difference of
+        // a capture (the generator's own score otherwise) plus the mark's bonus.
+        const Piece victim = board.squares[m.to];
+        const int base = victim != NO_PIECE
+                             ? evaluator.pieceValue(board, board.squares[m.from]) - evaluator.pieceValue(board, victim)
+                             : GENERATED_SCORE;
+        if (k == firstKey) {
+            m.type = iidMove ? NO_MOVE_TYPE : HASH_MOVE;
+            m.score = base + (iidMove ? 90000 : 80000);
+        } else if (k == killer1) {
+            m.type = KILLER_1;
+            m.score = base + 45000;
+        } else {
+            m.type = KILLER_2;
+            m.score = base + 40000;
+        }
+    }
+}
+
+void orderPvMoves(MoveIterator& list, const Board& board, const Evaluator& evaluator, int ply, const Move* iidMove,
+                  const Move* hashMove, const Move killers[2], const int history[13][64]) {
+    scorePvMoves(list, board, evaluator, ply, iidMove, hashMove, killers, history);
+    list.sort();
 }
 
 namespace {

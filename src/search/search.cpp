@@ -112,11 +112,8 @@ bool SimplePVSearch::firstIterationRuns() {
     return false;
 }
 
-bool SimplePVSearch::shouldStop(bool searchingFlag) {
-    if (!searchingFlag) return stopped = true;
-    if (nothingToPoll) return false;
-    // The node count is tested with the clock, every few hundred calls.
-    if (--pollCountdown > 0) return false;
+// The node count is tested with the clock.
+bool SimplePVSearch::limitReached() {
     pollCountdown = CLOCK_POLL_INTERVAL;
     const bool timed = !fixedDepth && !infinite;
     return stopped = (nodeLimit > 0 && nodes >= nodeLimit) || (timed && currentTimeMs() >= deadline);
@@ -348,18 +345,17 @@ int SimplePVSearch::pvSearch(Board& b, int alpha, int beta, int depth, int ply, 
     if (allowIid && depth > 1 && !haveHashMove) pvSearch(b, -beta, -alpha, depth - 3, ply + 1, iidLine, true, false);
     const bool haveIidMove = iidLine.moves[0].from != NO_SQUARE;
 
-    // 12. The move list, scored and sorted: the root's generated list (copied, so the
+    // 12. The move list, scored and read in sorted order: the root's generated list (copied, so the
     // scores written below are lost with it), or every pseudo-legal move here. The
     // ordering rewrites each record's score and type in place (see above).
     MoveIterator list;
+    const Move* const iidMove = haveIidMove ? &iidLine.moves[0] : nullptr;
     if (ply == 0) {
         list.copyFrom(rootMoves);
+        scorePvMoves(list, b, evaluator, ply, iidMove, haveHashMove ? &hashMove : nullptr, killers[ply], history);
     } else {
-        b.generateCaptures(list, b.sideToMove);
-        b.generateNonCaptures(list, b.sideToMove);
+        generatePvMoves(list, b, evaluator, iidMove, haveHashMove ? &hashMove : nullptr, killers[ply], history);
     }
-    orderPvMoves(list, b, evaluator, ply, haveIidMove ? &iidLine.moves[0] : nullptr, haveHashMove ? &hashMove : nullptr,
-                 killers[ply], history);
 
     // 13. The move loop.
     int a = alpha;
@@ -374,7 +370,7 @@ int SimplePVSearch::pvSearch(Board& b, int alpha, int beta, int depth, int ply, 
     // such a search never reduce.
     const bool mayReduceNode = !allowNullMove && !inCheck && ply > 0 && depth >= 4;
 
-    while (Move* mp = list.next()) {
+    while (Move* mp = list.nextBest()) {
         Move& m = *mp;
 
         // 13.1 Make the move; legality is the attack test on the mover's king after it

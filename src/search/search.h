@@ -57,7 +57,15 @@ public:
 
     void search();
     int getScore() const { return score; }
-    bool shouldStop(bool searchingFlag);
+    // Whether to stop, given the searching flag: at once when it is clear, and when a
+    // node or time limit has passed, tested every few hundred calls. Inline: the
+    // searches ask at every node.
+    [[gnu::always_inline]] bool shouldStop(bool searchingFlag) {
+        if (!searchingFlag) return stopped = true;
+        if (nothingToPoll) return false;
+        if (--pollCountdown > 0) return false;
+        return limitReached();
+    }
     static int64_t currentTimeMs();
 
     int pvSearch(Board& b, int alpha, int beta, int depth, int ply, PvLine& pv, bool allowNullMove, bool allowIid);
@@ -78,9 +86,12 @@ public:
     static std::string printedLine(const Board& root, const PvLine& pv, const GameRecord& game, int maxMoves);
 
 private:
+    // Whether the node limit or the deadline has passed (the latter only for a timed
+    // search); restarts the poll countdown.
+    bool limitReached();
     // The stop test on the hot path: the flag on every call, the clock only every
     // few hundred calls; once it says stop it keeps saying so.
-    bool stopRequested() {
+    [[gnu::always_inline]] bool stopRequested() {
         if (stopped) return true;
 #ifdef TESSARYN_SEARCH_NODE_LIMIT
         // Fuzzing builds only: a node budget that ends every search, its first

@@ -234,6 +234,69 @@ TEST(Ordering, QuiescenceListAgreesWithScoringEachCapture) {
             }
 }
 
+// Below the root the generators write the scores themselves: the list must hold the
+// same records, types and scores as the generated list scored by scorePvMoves(), with
+// any history and any marked moves (captures and promotions among them, marks that
+// name the same move, marks that name no move of the list), and nextBest() must read
+// it in the order of the sorted list.
+TEST(Ordering, GeneratedPvListAgreesWithScoringTheGeneratedList) {
+    const char* fens[] = {
+        MIXED,
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+        "1n2k3/1P1p4/2N1n3/3P4/8/8/6p1/4K2N b - - 0 40",
+        "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1",
+        "8/8/8/3q4/8/3R4/8/r7 w - - 0 1",  // no white king
+    };
+    int history[13][64];
+    uint32_t seed = 12345;
+    const auto next = [&seed] { return seed = seed * 1103515245u + 12345u, int(seed >> 16); };
+    for (const char* fen : fens)
+        for (int phase : {OPENING, ENDGAME})
+            for (int counter : {1, 33, 60})
+                for (int marks = 0; marks < 8; ++marks) {
+                    SCOPED_TRACE(std::string(fen) + " phase " + std::to_string(phase) + " counter " +
+                                 std::to_string(counter) + " marks " + std::to_string(marks));
+                    Board b = boardFromFen(fen);
+                    b.moveCounter = counter;
+                    Evaluator e;
+                    e.setGamePhase(phase);
+                    // Mostly small histories with ties, some large enough to pass the captures.
+                    for (auto& row : history)
+                        for (int& h : row) h = marks == 7 ? next() % 120000 : next() % 4;
+                    const MoveIterator all = generateAll(b);
+                    ASSERT_GT(all.count(), 3);
+                    const Move& some = all[next() % all.count()];
+                    const Move& other = all[next() % all.count()];
+                    const Move capture = all[0];  // the captures come first
+                    const Move absent(0, 63, NO_PIECE, QUIET);
+                    const Move* const hash = marks & 1 ? &some : nullptr;
+                    const Move* const iid = marks == 2 ? &capture : nullptr;
+                    Move killers[2] = {marks & 4 ? some : other, marks & 2 ? other : absent};
+                    if (marks == 6) killers[1] = killers[0];
+                    MoveIterator want;
+                    want.copyFrom(all);
+                    scorePvMoves(want, b, e, 3, iid, hash, killers, history);
+                    MoveIterator got;
+                    generatePvMoves(got, b, e, iid, hash, killers, history);
+                    ASSERT_EQ(got.count(), want.count());
+                    for (int i = 0; i < got.count(); ++i) {
+                        ASSERT_TRUE(got[i].sameAs(want[i])) << i << ": " << got[i].toString();
+                        EXPECT_EQ(got[i].type, want[i].type) << got[i].toString();
+                        EXPECT_EQ(got[i].score, want[i].score) << got[i].toString();
+                    }
+                    MoveIterator sorted;
+                    sorted.copyFrom(want);
+                    sorted.sort();
+                    for (int i = 0; i < sorted.count(); ++i) {
+                        const Move* m = got.nextBest();
+                        ASSERT_NE(m, nullptr);
+                        EXPECT_TRUE(m->sameAs(sorted[i])) << i << ": " << m->toString() << " " << sorted[i].toString();
+                    }
+                    EXPECT_EQ(got.nextBest(), nullptr);
+                }
+}
+
 TEST(Ordering, KillerUpdate) {
     const Move a(12, 28, NO_PIECE, QUIET, 111), b(6, 21, NO_PIECE, KILLER_2, 222);
     const Move c(52, 60, 4, PROMOTION, 333), cUnder(52, 60, 1, PROMOTION, 444);
@@ -275,16 +338,26 @@ TEST(MoveList, SortIsStableAndDescendingAndKeepsTheReadIndex) {
         {{-32000, -32000, -31999}, {2, 0, 1}},
         {{1, 2, 3, 4, 5}, {4, 3, 2, 1, 0}},
         {{3, 3, 3}, {0, 1, 2}},
+        {{1, 4, 2, 4, 3, 2}, {1, 3, 4, 2, 5, 0}},
     };
     for (const auto& c : cases) {
         MoveIterator it;
         for (size_t i = 0; i < c.scores.size(); ++i) it.add(Move(int(i), int(i) + 8, NO_PIECE, QUIET, c.scores[i]));
         it.list.index = int(c.scores.size()) / 2;
         const int index = it.list.index;
+        MoveIterator picked;
+        picked.copyFrom(it);
         it.sort();
         ASSERT_EQ(it.count(), int(c.scores.size()));
         EXPECT_EQ(it.list.index, index);
         for (size_t i = 0; i < c.order.size(); ++i) EXPECT_EQ(it[int(i)].from, c.order[i]) << "position " << i;
+        // Reading the unsorted list by nextBest() gives the same order.
+        for (size_t i = 0; i < c.order.size(); ++i) {
+            const Move* m = picked.nextBest();
+            ASSERT_NE(m, nullptr);
+            EXPECT_EQ(m->from, c.order[i]) << "pick " << i;
+        }
+        EXPECT_EQ(picked.nextBest(), nullptr);
     }
 }
 
