@@ -24,7 +24,7 @@ class CaptureLegality {
 public:
     enum Verdict { ILLEGAL, LEGAL, MAKE_AND_TEST };
 
-    explicit CaptureLegality(const Board& b) {
+    [[gnu::always_inline]] explicit CaptureLegality(const Board& b) {
         const Color c = b.sideToMove;
         kings = b.piecesOf(c, KING);
         if (!kings) {
@@ -48,6 +48,18 @@ public:
         if ((fromBit & kings) || !(toBit & enemy)) return MAKE_AND_TEST;
         if (checkers & ~toBit) return ILLEGAL;
         return (fromBit & pinned) ? MAKE_AND_TEST : LEGAL;
+    }
+
+    // The same for any generated move of the side, `pawns` being its pawns. A move onto
+    // an empty square that moves no king only empties its from square: legal when
+    // nothing checks and its piece cannot be pinned. A pawn's step aside onto an empty
+    // square is en passant, which empties two squares, and a move in check may block:
+    // both are made and tested.
+    Verdict ofAny(const Move& m, Bitboard pawns) const {
+        const Bitboard fromBit = squareBit[uint8_t(m.from)], toBit = squareBit[uint8_t(m.to)];
+        if (toBit & enemy) return of(m);
+        if ((fromBit & (kings | pinned)) || checkers) return MAKE_AND_TEST;
+        return (fromBit & pawns) && ((m.from ^ m.to) & 7) ? MAKE_AND_TEST : LEGAL;
     }
 
 private:

@@ -41,34 +41,36 @@ public:
     // no store.
     void sort() { sortFrom(0); }
 
-    // The next record in the order sort() gives, or null at the end; the list need not be
-    // sorted. Most nodes of the main search cut off after their first moves, so those
-    // are picked out of the rest (the first highest score, moved to the front with the
-    // records before it shifted up one, so the rest keeps its order); the rest is sorted
-    // only when a node reads further.
+    // The index of the first record with the highest score (0 for an empty list).
+    int firstBest() const {
+        int best = 0;
+        for (int j = 1; j < list.count; ++j)
+            if (list.moves[j].score > list.moves[best].score) best = j;
+        return best;
+    }
+    // Moves the record at `best` to the front; the records before it move up one place,
+    // so the others keep their order.
+    void toFront(int best) {
+        Move* const m = list.moves;
+        if (best == 0) return;
+        const Move x = m[best];
+        std::copy_backward(m, m + best, m + best + 1);
+        m[0] = x;
+    }
+
+    // The next record in the order sort() gives, or null at the end, for a list whose
+    // first record is its first highest (toFront(firstBest())) and whose other records
+    // need not be sorted: they are sorted when the second record is read. Most nodes of
+    // the main search cut off after their first move and never sort.
     Move* nextBest() {
         const int i = list.index;
         if (i >= list.count) return nullptr;
-        Move* const m = list.moves;
-        if (i < PICKS_BEFORE_SORT) {
-            int best = i;
-            for (int j = i + 1; j < list.count; ++j)
-                if (m[j].score > m[best].score) best = j;
-            if (best != i) {
-                const Move x = m[best];
-                std::copy_backward(m + i, m + best, m + best + 1);
-                m[i] = x;
-            }
-        } else if (i == PICKS_BEFORE_SORT) {
-            sortFrom(i);
-        }
+        if (i == 1) sortFrom(1);
         list.index = i + 1;
-        return &m[i];
+        return &list.moves[i];
     }
 
 private:
-    static constexpr int PICKS_BEFORE_SORT = 1;
-
     void sortFrom(int first) {
         Move* const m = list.moves;
         for (int i = first + 1; i < list.count; ++i) {

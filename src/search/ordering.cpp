@@ -60,6 +60,7 @@ void scorePvMoves(MoveIterator& list, const Board& board, const Evaluator& evalu
         }
         m.score += typeBonus(m, board, history);
     }
+    list.toFront(list.firstBest());
     list.rewind();
 }
 
@@ -77,27 +78,31 @@ void generatePvMoves(MoveIterator& list, const Board& board, const Evaluator& ev
     const uint32_t firstKey = first ? squaresAndPromotion(*first) : NO_RECORD;
     const uint32_t killer1 = squaresAndPromotion(killers[0]);
     const uint32_t killer2 = squaresAndPromotion(killers[1]);
+    int best = 0;
     for (int i = 0; i < list.count(); ++i) {
         Move& m = list[i];
         const uint32_t k = squaresAndPromotion(m);
-        if (k != firstKey && k != killer1 && k != killer2) continue;
-        // Marked moves lose their type's bonus: the score is the material difference of
-        // a capture (the generator's own score otherwise) plus the mark's bonus.
-        const Piece victim = board.squares[m.to];
-        const int base = victim != NO_PIECE
-                             ? evaluator.pieceValue(board, board.squares[m.from]) - evaluator.pieceValue(board, victim)
-                             : GENERATED_SCORE;
-        if (k == firstKey) {
-            m.type = iidMove ? NO_MOVE_TYPE : HASH_MOVE;
-            m.score = base + (iidMove ? 90000 : 80000);
-        } else if (k == killer1) {
-            m.type = KILLER_1;
-            m.score = base + 45000;
-        } else {
-            m.type = KILLER_2;
-            m.score = base + 40000;
+        if (k == firstKey || k == killer1 || k == killer2) {
+            // Marked moves lose their type's bonus: the score is the material difference
+            // of a capture (the generator's own score otherwise) plus the mark's bonus.
+            const Piece victim = board.squares[m.to];
+            const int base = victim != NO_PIECE ? evaluator.pieceValue(board, board.squares[m.from]) -
+                                                      evaluator.pieceValue(board, victim)
+                                                : GENERATED_SCORE;
+            if (k == firstKey) {
+                m.type = iidMove ? NO_MOVE_TYPE : HASH_MOVE;
+                m.score = base + (iidMove ? 90000 : 80000);
+            } else if (k == killer1) {
+                m.type = KILLER_1;
+                m.score = base + 45000;
+            } else {
+                m.type = KILLER_2;
+                m.score = base + 40000;
+            }
         }
+        if (m.score > list[best].score) best = i;
     }
+    list.toFront(best);
 }
 
 void orderPvMoves(MoveIterator& list, const Board& board, const Evaluator& evaluator, int ply, const Move* iidMove,

@@ -20,13 +20,14 @@ constexpr int KILLER_PLIES = 80;
 // position the evaluator evaluated last, not necessarily this board's.
 void orderPvMoves(MoveIterator& list, const Board& board, const Evaluator& evaluator, int ply, const Move* iidMove,
                   const Move* hashMove, const Move killers[2], const int history[13][64]);
-// The same scores without the sort, the list rewound: MoveIterator::nextBest() reads
-// it in the sorted order.
+// The same scores without the sort: the first highest record is moved to the front
+// (MoveIterator::toFront()) and the list rewound, so that MoveIterator::nextBest()
+// reads it in the sorted order.
 void scorePvMoves(MoveIterator& list, const Board& board, const Evaluator& evaluator, int ply, const Move* iidMove,
                   const Move* hashMove, const Move killers[2], const int history[13][64]);
 // Fills an empty list with the pseudo-legal moves of the side to move below the root,
-// with the records, scores and types that generating them and scorePvMoves() give,
-// unsorted.
+// with the records, scores and types that generating them and scorePvMoves() give, in
+// the same order as scorePvMoves() leaves them.
 void generatePvMoves(MoveIterator& list, const Board& board, const Evaluator& evaluator, const Move* iidMove,
                      const Move* hashMove, const Move killers[2], const int history[13][64]);
 

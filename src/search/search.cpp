@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "board/capturelegality.h"
@@ -370,17 +371,27 @@ int SimplePVSearch::pvSearch(Board& b, int alpha, int beta, int depth, int ply, 
     // such a search never reduce.
     const bool mayReduceNode = !allowNullMove && !inCheck && ply > 0 && depth >= 4;
 
+    // Most nodes search one move: the legality shortcut (see CaptureLegality) is set up
+    // when a second move is read.
+    std::optional<CaptureLegality> legality;
+    const Bitboard ownPawns = b.piecesOf(b.sideToMove, PAWN);
     while (Move* mp = list.nextBest()) {
         Move& m = *mp;
 
         // 13.1 Make the move; legality is the attack test on the mover's king after it
-        // (a side without a king passes).
+        // (a side without a king passes), or known before the move is made.
+        CaptureLegality::Verdict verdict = CaptureLegality::MAKE_AND_TEST;
+        if (list.list.index > 1) {
+            if (!legality) legality.emplace(b);
+            verdict = legality->ofAny(m, ownPawns);
+            if (verdict == CaptureLegality::ILLEGAL) continue;
+        }
         MoveBackup backup;
         b.doMove(m, backup);
         // The child probes or stores this slot first; asked before the legality test, so
         // that the test's time hides part of the wait.
         if (table) table->prefetch(b.key);
-        if (b.isAttacked(b.sideToMove ^ 1, KING)) {
+        if (verdict == CaptureLegality::MAKE_AND_TEST && b.isAttacked(b.sideToMove ^ 1, KING)) {
             b.undoMove(backup);
             continue;
         }

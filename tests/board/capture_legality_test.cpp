@@ -13,11 +13,13 @@ namespace {
 
 struct VerdictCounts {
     long illegal = 0, legal = 0, tested = 0;
+    long anyIllegal = 0, anyLegal = 0;  // the answers for any move
 };
 
 // Every generated capture of the side to move: the shortcut's answer, where it gives
-// one, must be the answer of making the capture and testing the king. Then the same in
-// every position that a legal move leads to, `depth` plies deep.
+// one, must be the answer of making the capture and testing the king; the same for the
+// answer for any move on every generated move. Then the same in every position that a
+// legal move leads to, `depth` plies deep.
 void compareTree(Board& board, int depth, VerdictCounts& counts) {
     MoveIterator captures;
     board.generateCaptures(captures, board.sideToMove);
@@ -37,12 +39,19 @@ void compareTree(Board& board, int depth, VerdictCounts& counts) {
         ++(verdict == CaptureLegality::LEGAL ? counts.legal : counts.illegal);
         ASSERT_EQ(verdict == CaptureLegality::LEGAL, legal) << m.toString();
     }
-    if (depth == 0) return;
+    // Every generated move, quiet ones too, by the answer for any move.
     const MoveIterator all = generateAll(board);
+    const Bitboard pawns = board.piecesOf(mover, PAWN);
     for (int i = 0; i < all.count(); ++i) {
+        const CaptureLegality::Verdict verdict = legality.ofAny(all[i], pawns);
         MoveBackup backup;
         board.doMove(all[i], backup);
-        if (!board.isAttacked(mover, KING)) compareTree(board, depth - 1, counts);
+        const bool legal = !board.isAttacked(mover, KING);
+        if (verdict != CaptureLegality::MAKE_AND_TEST) {
+            ++(verdict == CaptureLegality::LEGAL ? counts.anyLegal : counts.anyIllegal);
+            EXPECT_EQ(verdict == CaptureLegality::LEGAL, legal) << "any move " << all[i].toString();
+        }
+        if (legal && depth > 0) compareTree(board, depth - 1, counts);
         board.undoMove(backup);
         if (testing::Test::HasFatalFailure()) {
             ADD_FAILURE() << "after " << all[i].toString();
@@ -71,6 +80,8 @@ TEST(CaptureLegality, MatchesMakingTheMoveOnPerftTrees) {
     EXPECT_GT(counts.illegal, 0);
     EXPECT_GT(counts.legal, 0);
     EXPECT_GT(counts.tested, 0);
+    EXPECT_GT(counts.anyIllegal, 0);
+    EXPECT_GT(counts.anyLegal, counts.legal);
 }
 
 // Positions the FEN reader accepts that no game reaches, and sharp tactical ones.
@@ -132,6 +143,35 @@ TEST(CaptureLegality, DecidesWithoutMaking) {
         Move m;
         ASSERT_TRUE(board.parseMove(c.move, m));
         EXPECT_EQ(CaptureLegality(board).of(m), c.verdict);
+        EXPECT_EQ(CaptureLegality(board).ofAny(m, board.piecesOf(board.sideToMove, PAWN)), c.verdict);
+    }
+}
+
+// Moves onto empty squares, by the answer for any move.
+TEST(CaptureLegality, DecidesQuietMovesWithoutMaking) {
+    struct Case {
+        const char* fen;
+        const char* move;
+        CaptureLegality::Verdict verdict;
+    } cases[] = {
+        {"4k3/8/8/8/8/8/3N4/4K3 w - - 0 1", "d2f3", CaptureLegality::LEGAL},
+        {"4k3/8/8/8/1b6/8/3N4/4K3 w - - 0 1", "d2f3", CaptureLegality::MAKE_AND_TEST},  // pinned
+        {"4k3/8/8/8/8/8/3N4/r3K3 w - - 0 1", "d2b1", CaptureLegality::MAKE_AND_TEST},   // in check: may block
+        {"4k3/8/8/8/8/8/3N4/r3K3 w - - 0 1", "d2f3", CaptureLegality::MAKE_AND_TEST},   // in check
+        {"4k3/8/8/3Pp3/8/8/8/4K3 w - e6 0 1", "d5e6", CaptureLegality::MAKE_AND_TEST},  // en passant
+        {"4k3/8/8/3Pp3/8/8/8/4K3 w - e6 0 1", "d5d6", CaptureLegality::LEGAL},          // a push
+        {"4k3/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", CaptureLegality::MAKE_AND_TEST},     // castling
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", "e1e2", CaptureLegality::MAKE_AND_TEST},      // king move
+        {"4k3/1P6/8/8/8/8/8/4K3 w - - 0 1", "b7b8q", CaptureLegality::LEGAL},           // promotion
+        {"8/8/8/8/8/8/3N4/r7 w - - 0 1", "d2f3", CaptureLegality::LEGAL},               // no king
+        {"4k3/8/8/8/1b6/8/3N4/1K2K3 w - - 0 1", "d2f3", CaptureLegality::LEGAL},        // pinned to the higher king
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " " + c.move);
+        const Board board = boardFromFen(c.fen);
+        Move m;
+        ASSERT_TRUE(board.parseMove(c.move, m));
+        EXPECT_EQ(CaptureLegality(board).ofAny(m, board.piecesOf(board.sideToMove, PAWN)), c.verdict);
     }
 }
 

@@ -347,11 +347,13 @@ TEST(MoveList, SortIsStableAndDescendingAndKeepsTheReadIndex) {
         const int index = it.list.index;
         MoveIterator picked;
         picked.copyFrom(it);
+        picked.toFront(picked.firstBest());
         it.sort();
         ASSERT_EQ(it.count(), int(c.scores.size()));
         EXPECT_EQ(it.list.index, index);
         for (size_t i = 0; i < c.order.size(); ++i) EXPECT_EQ(it[int(i)].from, c.order[i]) << "position " << i;
-        // Reading the unsorted list by nextBest() gives the same order.
+        // Reading the unsorted list by nextBest(), its first highest record moved to the
+        // front, gives the same order.
         for (size_t i = 0; i < c.order.size(); ++i) {
             const Move* m = picked.nextBest();
             ASSERT_NE(m, nullptr);
