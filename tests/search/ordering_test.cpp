@@ -274,6 +274,7 @@ TEST(Ordering, GeneratedPvListAgreesWithScoringTheGeneratedList) {
                     const Move* const iid = marks == 2 ? &capture : nullptr;
                     Move killers[2] = {marks & 4 ? some : other, marks & 2 ? other : absent};
                     if (marks == 6) killers[1] = killers[0];
+                    if (marks == 5) killers[0] = capture;  // the list's first record loses its bonus
                     MoveIterator want;
                     want.copyFrom(all);
                     scorePvMoves(want, b, e, 3, iid, hash, killers, history);
