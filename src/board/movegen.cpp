@@ -22,7 +22,7 @@ constexpr uint64_t movePattern(unsigned from, Piece promotion, int type) {
     return uint64_t(from) | uint64_t(uint8_t(promotion)) << 16 | moveWordType(type) | moveWordScore(-32000);
 }
 constexpr uint64_t toField(unsigned to) { return uint64_t(to) << 8; }
-constexpr uint64_t QUIET_MOVE = movePattern(0, NO_PIECE, QUIET) & 0xFFFFFFFFu;  // the score comes from a Scores
+constexpr uint64_t QUIET_WORD = movePattern(0, NO_PIECE, QUIET) & 0xFFFFFFFFu;  // the score comes from a Scores
 // A capture's type and score come from its CaptureWords entry.
 constexpr uint64_t CAPTURE_MOVE = uint64_t(uint8_t(NO_PIECE)) << 16;
 
@@ -31,14 +31,17 @@ static_assert(std::bit_cast<Move>(movePattern(12, NO_PIECE, QUIET) | toField(28)
 static_assert(std::bit_cast<Move>(movePattern(12, NO_PIECE, QUIET)).promotion == NO_PIECE);
 static_assert(std::bit_cast<Move>(movePattern(12, NO_PIECE, QUIET)).score == -32000);
 
-// Every non-capture's record gets the score -32000.
+// How the non-capture generator scores its records: PATTERN is in every quiet move's
+// word, of() adds the rest of the score, promotion() is a promotion's.
+// Every non-capture's record gets the score -32000 (already in the pattern).
 struct PlainScores {
-    static constexpr uint64_t SCORE = moveWordScore(-32000);
-    static constexpr uint64_t of(PieceType, unsigned) { return SCORE; }
-    static constexpr uint64_t promotion() { return SCORE; }
+    static constexpr uint64_t PATTERN = moveWordScore(-32000);
+    static constexpr uint64_t of(PieceType, unsigned) { return 0; }
+    static constexpr uint64_t promotion() { return PATTERN; }
 };
 // Scores by piece type and target, for an ordering that wants them written at once.
 struct TableScores {
+    static constexpr uint64_t PATTERN = 0;
     const QuietScores& s;
     uint64_t of(PieceType type, unsigned to) const { return moveWordScore(s.base + s.bonus[type][to]); }
     uint64_t promotion() const { return moveWordScore(s.promotion); }
@@ -215,8 +218,9 @@ void Board::generateCaptures(MoveIterator& it, Color c, const CaptureWords& word
 namespace {
 
 template <class Scores>
-void nonCaptures(const Board& board, MoveIterator& it, Color c, const Scores& scores) {
+[[gnu::always_inline]] inline void nonCaptures(const Board& board, MoveIterator& it, Color c, const Scores& scores) {
     const Bitboard* const pieces = board.pieces;
+    constexpr uint64_t QUIET_MOVE = QUIET_WORD | Scores::PATTERN;
     MoveWriter w(it);
     const Bitboard occ = board.occupancy();
     const Bitboard empty = ~occ;
