@@ -103,11 +103,11 @@ template <class Cells>
 
 }  // namespace
 
+// The pieces are counted only at the move counters where their number decides.
 int Evaluator::computeGamePhase(const Board& board) {
-    const int pieces = popcount(board.occupancy());
     const int n = board.moveCounter;
-    if (n > 24 && pieces <= 14) return ENDGAME;
-    if (n <= 16 && pieces > 27) return OPENING;
+    if (n > 24) return popcount(board.occupancy()) <= 14 ? ENDGAME : MIDDLEGAME;
+    if (n <= 16 && popcount(board.occupancy()) > 27) return OPENING;
     return MIDDLEGAME;
 }
 
