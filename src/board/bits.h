@@ -13,6 +13,15 @@
 #define TESSARYN_WORD32 1
 #endif
 
+// The square scans and walks below are a few instructions each, but a 32-bit build's
+// compiler prices their 64-bit arguments high and may call them out of line, which
+// costs more than their bodies.
+#ifdef TESSARYN_WORD32
+#define TESSARYN_WORD32_INLINE [[gnu::always_inline]]
+#else
+#define TESSARYN_WORD32_INLINE
+#endif
+
 // Without the POPCNT instruction the compiler calls a slow library routine; the
 // parallel bit count below is a handful of inline instructions instead. Every aarch64
 // processor counts bits with its vector unit. A 32-bit build counts pairs and nibbles
@@ -38,7 +47,7 @@ constexpr int popcount(Bitboard b) {
 }
 
 // Index of the lowest set square; the board must not be empty.
-constexpr Square lowestSquare(Bitboard b) {
+TESSARYN_WORD32_INLINE constexpr Square lowestSquare(Bitboard b) {
     assert(b != 0);
 #ifdef TESSARYN_WORD32
     const uint32_t low = uint32_t(b);
@@ -49,7 +58,7 @@ constexpr Square lowestSquare(Bitboard b) {
 }
 
 // Index of the highest set square; the board must not be empty.
-constexpr Square highestSquare(Bitboard b) {
+TESSARYN_WORD32_INLINE constexpr Square highestSquare(Bitboard b) {
     assert(b != 0);
 #ifdef TESSARYN_WORD32
     const uint32_t high = uint32_t(b >> 32);
@@ -60,7 +69,7 @@ constexpr Square highestSquare(Bitboard b) {
 }
 
 // Removes the lowest set square from b and returns it.
-constexpr Square popLowest(Bitboard& b) {
+TESSARYN_WORD32_INLINE constexpr Square popLowest(Bitboard& b) {
     Square s = lowestSquare(b);
     b &= b - 1;
     return s;
@@ -69,7 +78,7 @@ constexpr Square popLowest(Bitboard& b) {
 // Calls f(s) for every set square s of b, from the lowest up. A 32-bit build walks each
 // half on its own: no borrow across the halves, and a 32-bit test ends each loop.
 template <class F>
-constexpr void forEachSquare(Bitboard b, F&& f) {
+TESSARYN_WORD32_INLINE constexpr void forEachSquare(Bitboard b, F&& f) {
 #ifdef TESSARYN_WORD32
     for (uint32_t x = uint32_t(b); x; x &= x - 1) f(Square(std::countr_zero(x)));
     for (uint32_t x = uint32_t(b >> 32); x; x &= x - 1) f(Square(32 + std::countr_zero(x)));
