@@ -22,6 +22,12 @@
 #define TESSARYN_WORD32_INLINE
 #endif
 
+// Without a bit-count instruction in a 32-bit build, popcount() below costs some twenty
+// instructions, and a few hot paths count otherwise.
+#if defined(TESSARYN_WORD32) && !defined(__POPCNT__)
+#define TESSARYN_SOFT_POPCOUNT 1
+#endif
+
 // Without the POPCNT instruction the compiler calls a slow library routine; the
 // parallel bit count below is a handful of inline instructions instead. Every aarch64
 // processor counts bits with its vector unit. A 32-bit build counts pairs and nibbles

@@ -84,6 +84,18 @@ template <class Cells>
     return count + popcount(attacked & b.colorPieces[c ^ 1]) + KING_ZONE_ATTACK * popcount(attacked & zone);
 }
 
+#ifdef TESSARYN_SOFT_POPCOUNT
+// The most squares a slider of each piece attacks (0 for the others).
+constexpr int8_t sliderReach[13] = {0, 0, 13, 14, 27, 0, 0, 0, 13, 14, 27, 0, 0};
+
+// The number of squares each king attacks.
+constexpr std::array<int8_t, 64> kingStepCount = [] {
+    std::array<int8_t, 64> t{};
+    for (Square s = 0; s < 64; ++s) t[s] = int8_t(popcount(kingAttacks[s]));
+    return t;
+}();
+#endif
+
 // A bishop attacks at most 13 squares, a rook 14, a queen 27, and each enemy piece and
 // each square of the enemy king zone counts at most once. Without sliders the term is 0.
 [[gnu::always_inline]] inline int ceilingOf(const Board& b, Bitboard zone, Color c) {
@@ -91,8 +103,18 @@ template <class Cells>
     const Bitboard bishops = b.pieces[first + BISHOP], rooks = b.pieces[first + ROOK];
     const Bitboard queens = b.pieces[first + QUEEN];
     if (!(bishops | rooks | queens)) return 0;
+#ifdef TESSARYN_SOFT_POPCOUNT
+    // Without POPCNT a bit count costs some twenty instructions: the few sliders are
+    // walked instead, and the zone of a single king is its step count.
+    int reach = 0;
+    forEachSquare(bishops | rooks | queens, [&](Square s) { reach += sliderReach[b.squares[s]]; });
+    const Bitboard kings = b.pieces[pieceByColorAndType[c ^ 1][KING]];
+    const int zoneSize = kings & (kings - 1) ? popcount(zone) : kings ? kingStepCount[lowestSquare(kings)] : 0;
+    return reach + popcount(b.colorPieces[c ^ 1]) + KING_ZONE_ATTACK * zoneSize;
+#else
     return 13 * popcount(bishops) + 14 * popcount(rooks) + 27 * popcount(queens) + popcount(b.colorPieces[c ^ 1]) +
            KING_ZONE_ATTACK * popcount(zone);
+#endif
 }
 
 // The pawn cells of a row between the steady rows and the endgame row, white's minus
