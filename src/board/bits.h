@@ -52,6 +52,16 @@ constexpr int popcount(Bitboard b) {
 #endif
 }
 
+// popcount() for sets that are mostly empty: without a bit-count instruction an empty
+// set is not counted.
+TESSARYN_WORD32_INLINE constexpr int popcountMostlyEmpty(Bitboard b) {
+#ifdef TESSARYN_SOFT_POPCOUNT
+    return b ? popcount(b) : 0;
+#else
+    return popcount(b);
+#endif
+}
+
 // Index of the lowest set square; the board must not be empty.
 TESSARYN_WORD32_INLINE constexpr Square lowestSquare(Bitboard b) {
     assert(b != 0);

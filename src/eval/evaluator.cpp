@@ -81,7 +81,7 @@ template <class Cells>
         count += popcount(a);
         attacked |= a;
     }
-    return count + popcount(attacked & b.colorPieces[c ^ 1]) + KING_ZONE_ATTACK * popcount(attacked & zone);
+    return count + popcount(attacked & b.colorPieces[c ^ 1]) + KING_ZONE_ATTACK * popcountMostlyEmpty(attacked & zone);
 }
 
 #ifdef TESSARYN_SOFT_POPCOUNT
