@@ -67,6 +67,33 @@ template <class Cells>
 // anyway, so no early return is needed.
 [[gnu::always_inline]] inline int mobilityOf(const Board& b, Bitboard occ, Bitboard zone, Color c) {
     const Piece first = pieceByColorAndType[c][PAWN];
+#ifdef TESSARYN_SOFT_POPCOUNT
+    // Each attack set's size comes with it from the magic tables. The bishops' union is
+    // the sum of their sets' sizes unless two of them share a square (two bishops on
+    // squares of one colour).
+    Bitboard attacked = 0, shared = 0;
+    int count = 0;
+    for (Bitboard x = b.pieces[first + BISHOP]; x;) {
+        int n;
+        const Bitboard a = bishopMagics[popLowest(x)].lookup(occ, n);
+        shared |= attacked & a;
+        attacked |= a;
+        count += n;
+    }
+    if (shared) count = popcount(attacked);
+    for (Bitboard x = b.pieces[first + ROOK]; x;) {
+        int n;
+        attacked |= rookMagics[popLowest(x)].lookup(occ, n);
+        count += n;
+    }
+    // A queen's diagonal and straight lines share no square.
+    for (Bitboard x = b.pieces[first + QUEEN]; x;) {
+        const Square s = popLowest(x);
+        int diagonal, straight;
+        attacked |= bishopMagics[s].lookup(occ, diagonal) | rookMagics[s].lookup(occ, straight);
+        count += diagonal + straight;
+    }
+#else
     Bitboard attacked = 0;
     for (Bitboard x = b.pieces[first + BISHOP]; x;) attacked |= Board::bishopAttacks(popLowest(x), occ);
     int count = popcount(attacked);
@@ -81,6 +108,7 @@ template <class Cells>
         count += popcount(a);
         attacked |= a;
     }
+#endif
     return count + popcount(attacked & b.colorPieces[c ^ 1]) + KING_ZONE_ATTACK * popcountMostlyEmpty(attacked & zone);
 }
 

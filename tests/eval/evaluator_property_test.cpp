@@ -186,6 +186,8 @@ constexpr Tree trees[] = {
     // they can be.
     {"k7/8/8/8/3Q4/8/8/7K w - - 0 40", 2},
     {"7k/8/8/3b4/4B3/8/8/R6K b - - 0 30", 2},
+    // Two bishops on squares of one colour: their attack sets share squares.
+    {"4k3/8/8/8/2B1B3/8/8/4K3 w - - 0 30", 2},
     // Boards a GUI may send that no game reaches: no king, two kings, pawns on their
     // own back ranks. The king zone and the bounds of the sliding-piece terms must
     // hold there too.
