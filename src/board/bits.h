@@ -13,6 +13,21 @@
 #define TESSARYN_WORD32 1
 #endif
 
+// The square scans and walks below are a few instructions each, but a 32-bit build's
+// compiler prices their 64-bit arguments high and may call them out of line, which
+// costs more than their bodies.
+#ifdef TESSARYN_WORD32
+#define TESSARYN_WORD32_INLINE [[gnu::always_inline]]
+#else
+#define TESSARYN_WORD32_INLINE
+#endif
+
+// Without a bit-count instruction in a 32-bit build, popcount() below costs some twenty
+// instructions, and a few hot paths count otherwise.
+#if defined(TESSARYN_WORD32) && !defined(__POPCNT__)
+#define TESSARYN_SOFT_POPCOUNT 1
+#endif
+
 // Without the POPCNT instruction the compiler calls a slow library routine; the
 // parallel bit count below is a handful of inline instructions instead. Every aarch64
 // processor counts bits with its vector unit. A 32-bit build counts pairs and nibbles
@@ -37,8 +52,18 @@ constexpr int popcount(Bitboard b) {
 #endif
 }
 
+// popcount() for sets that are mostly empty: without a bit-count instruction an empty
+// set is not counted.
+TESSARYN_WORD32_INLINE constexpr int popcountMostlyEmpty(Bitboard b) {
+#ifdef TESSARYN_SOFT_POPCOUNT
+    return b ? popcount(b) : 0;
+#else
+    return popcount(b);
+#endif
+}
+
 // Index of the lowest set square; the board must not be empty.
-constexpr Square lowestSquare(Bitboard b) {
+TESSARYN_WORD32_INLINE constexpr Square lowestSquare(Bitboard b) {
     assert(b != 0);
 #ifdef TESSARYN_WORD32
     const uint32_t low = uint32_t(b);
@@ -49,7 +74,7 @@ constexpr Square lowestSquare(Bitboard b) {
 }
 
 // Index of the highest set square; the board must not be empty.
-constexpr Square highestSquare(Bitboard b) {
+TESSARYN_WORD32_INLINE constexpr Square highestSquare(Bitboard b) {
     assert(b != 0);
 #ifdef TESSARYN_WORD32
     const uint32_t high = uint32_t(b >> 32);
@@ -60,7 +85,7 @@ constexpr Square highestSquare(Bitboard b) {
 }
 
 // Removes the lowest set square from b and returns it.
-constexpr Square popLowest(Bitboard& b) {
+TESSARYN_WORD32_INLINE constexpr Square popLowest(Bitboard& b) {
     Square s = lowestSquare(b);
     b &= b - 1;
     return s;
@@ -69,7 +94,7 @@ constexpr Square popLowest(Bitboard& b) {
 // Calls f(s) for every set square s of b, from the lowest up. A 32-bit build walks each
 // half on its own: no borrow across the halves, and a 32-bit test ends each loop.
 template <class F>
-constexpr void forEachSquare(Bitboard b, F&& f) {
+TESSARYN_WORD32_INLINE constexpr void forEachSquare(Bitboard b, F&& f) {
 #ifdef TESSARYN_WORD32
     for (uint32_t x = uint32_t(b); x; x &= x - 1) f(Square(std::countr_zero(x)));
     for (uint32_t x = uint32_t(b >> 32); x; x &= x - 1) f(Square(32 + std::countr_zero(x)));

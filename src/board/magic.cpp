@@ -14,6 +14,10 @@ namespace {
 
 Bitboard rookTable[0x19000];
 Bitboard bishopTable[0x1480];
+#ifdef TESSARYN_SOFT_POPCOUNT
+uint8_t rookCounts[0x19000];
+uint8_t bishopCounts[0x1480];
+#endif
 
 // Squares of line L from s up to and including the nearest blocker on each side.
 Bitboard lineAttacks(Square s, Bitboard occupancy, Bitboard line) {
@@ -116,9 +120,10 @@ constexpr Bitboard bishopMagicNumbers[64] = {
 // clang-format on
 
 #ifdef TESSARYN_WORD32
-void initMagics(Magic* magics, Bitboard* table, bool rook, const uint32_t (*numbers)[2]) {
+void initMagics(Magic* magics, Bitboard* table, [[maybe_unused]] uint8_t* counts, bool rook,
+                const uint32_t (*numbers)[2]) {
 #else
-void initMagics(Magic* magics, Bitboard* table, bool rook, const Bitboard* numbers) {
+void initMagics(Magic* magics, Bitboard* table, [[maybe_unused]] uint8_t* counts, bool rook, const Bitboard* numbers) {
 #endif
     Bitboard* next = table;
     for (Square s = 0; s < 64; ++s) {
@@ -133,6 +138,9 @@ void initMagics(Magic* magics, Bitboard* table, bool rook, const Bitboard* numbe
         m.shift = unsigned(64 - popcount(m.mask));
 #endif
         m.attacks = next;
+#ifdef TESSARYN_SOFT_POPCOUNT
+        m.counts = counts + (next - table);
+#endif
         Bitboard b = 0;
         do {  // every subset of the mask
             next[m.index(b)] = referenceSlidingAttacks(s, b, rook);
@@ -140,16 +148,22 @@ void initMagics(Magic* magics, Bitboard* table, bool rook, const Bitboard* numbe
         } while (b);
         next += size_t(1) << popcount(m.mask);
     }
+#ifdef TESSARYN_SOFT_POPCOUNT
+    for (const Bitboard* a = table; a != next; ++a) counts[a - table] = uint8_t(popcount(*a));
+#endif
 }
 
 struct MagicInit {
     MagicInit() {
-#ifdef TESSARYN_WORD32
-        initMagics(rookMagics, rookTable, true, rookFoldMagics);
-        initMagics(bishopMagics, bishopTable, false, bishopFoldMagics);
+#ifdef TESSARYN_SOFT_POPCOUNT
+        initMagics(rookMagics, rookTable, rookCounts, true, rookFoldMagics);
+        initMagics(bishopMagics, bishopTable, bishopCounts, false, bishopFoldMagics);
+#elif defined(TESSARYN_WORD32)
+        initMagics(rookMagics, rookTable, nullptr, true, rookFoldMagics);
+        initMagics(bishopMagics, bishopTable, nullptr, false, bishopFoldMagics);
 #else
-        initMagics(rookMagics, rookTable, true, rookMagicNumbers);
-        initMagics(bishopMagics, bishopTable, false, bishopMagicNumbers);
+        initMagics(rookMagics, rookTable, nullptr, true, rookMagicNumbers);
+        initMagics(bishopMagics, bishopTable, nullptr, false, bishopMagicNumbers);
 #endif
     }
 } magicInit;

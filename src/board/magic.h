@@ -21,6 +21,9 @@ struct Magic {
     Bitboard magic;
 #endif
     const Bitboard* attacks;
+#ifdef TESSARYN_SOFT_POPCOUNT
+    const uint8_t* counts;  // the number of squares of each attack set, slot by slot
+#endif
     unsigned shift;
 
 #ifdef TESSARYN_WORD32
@@ -32,6 +35,15 @@ struct Magic {
     unsigned index(Bitboard occupancy) const { return unsigned(((occupancy & mask) * magic) >> shift); }
 #endif
     Bitboard lookup(Bitboard occupancy) const { return attacks[index(occupancy)]; }
+#ifdef TESSARYN_SOFT_POPCOUNT
+    // The attack set and its number of squares, for a build without a bit-count
+    // instruction.
+    Bitboard lookup(Bitboard occupancy, int& count) const {
+        const unsigned i = index(occupancy);
+        count = counts[i];
+        return attacks[i];
+    }
+#endif
 };
 
 extern Magic rookMagics[64];

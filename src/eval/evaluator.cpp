@@ -38,12 +38,17 @@ inline int bishopPairOf(const Board& b, Color c) {
 }
 
 // The cells of the squares of x. Read through a pointer to the first cell and a
-// size_t square, the row's address is computed once, not again for every piece.
+// size_t square, the row's address is computed once, not again for every piece. A
+// 32-bit build walks the board's halves apart.
 template <class Cells>
 [[gnu::always_inline]] inline int cellSum(Bitboard x, const Cells& cells) {
     int sum = 0;
     const auto* base = &cells[0];
+#ifdef TESSARYN_WORD32
+    forEachSquare(x, [&](Square s) { sum += base[size_t(s)]; });
+#else
     for (; x; x &= x - 1) sum += base[size_t(lowestSquare(x))];
+#endif
     return sum;
 }
 
@@ -55,11 +60,38 @@ template <class Cells>
     return sum + castlingOf(b, phase, c) + bishopPairOf(b, c);
 }
 
+#ifdef TESSARYN_SOFT_POPCOUNT
+// The most squares a slider of each piece attacks (0 for the others).
+constexpr int8_t sliderReach[13] = {0, 0, 13, 14, 27, 0, 0, 0, 13, 14, 27, 0, 0};
+
+// The number of squares each king attacks.
+constexpr std::array<int8_t, 64> kingStepCount = [] {
+    std::array<int8_t, 64> t{};
+    for (Square s = 0; s < 64; ++s) t[s] = int8_t(popcount(kingAttacks[s]));
+    return t;
+}();
+#endif
+
 // The enemy king zone of c: the squares around the (lowest) king of c's opponent, and
-// any further kings. Without a king the zone is empty.
-[[gnu::always_inline]] inline Bitboard enemyKingZone(const Board& b, Color c) {
+// any further kings. Without a king the zone is empty. Without a bit-count instruction
+// its size is found with it, from the king's step count when the king is alone.
+struct KingZone {
+    Bitboard squares;
+#ifdef TESSARYN_SOFT_POPCOUNT
+    int size;
+#endif
+};
+
+[[gnu::always_inline]] inline KingZone enemyKingZone(const Board& b, Color c) {
     const Bitboard kings = b.pieces[pieceByColorAndType[c ^ 1][KING]];
-    return kings ? kingAttacks[lowestSquare(kings)] | (kings & (kings - 1)) : 0;
+#ifdef TESSARYN_SOFT_POPCOUNT
+    if (!kings) return {0, 0};
+    const Square k = lowestSquare(kings);
+    const Bitboard others = kings & (kings - 1), zone = kingAttacks[k] | others;
+    return {zone, others ? popcount(zone) : kingStepCount[k]};
+#else
+    return {kings ? kingAttacks[lowestSquare(kings)] | (kings & (kings - 1)) : 0};
+#endif
 }
 
 // Attack sets run up to and including the first piece on each line, whichever colour
@@ -67,6 +99,33 @@ template <class Cells>
 // anyway, so no early return is needed.
 [[gnu::always_inline]] inline int mobilityOf(const Board& b, Bitboard occ, Bitboard zone, Color c) {
     const Piece first = pieceByColorAndType[c][PAWN];
+#ifdef TESSARYN_SOFT_POPCOUNT
+    // Each attack set's size comes with it from the magic tables. The bishops' union is
+    // the sum of their sets' sizes unless two of them share a square (two bishops on
+    // squares of one colour).
+    Bitboard attacked = 0, shared = 0;
+    int count = 0;
+    for (Bitboard x = b.pieces[first + BISHOP]; x;) {
+        int n;
+        const Bitboard a = bishopMagics[popLowest(x)].lookup(occ, n);
+        shared |= attacked & a;
+        attacked |= a;
+        count += n;
+    }
+    if (shared) count = popcount(attacked);
+    for (Bitboard x = b.pieces[first + ROOK]; x;) {
+        int n;
+        attacked |= rookMagics[popLowest(x)].lookup(occ, n);
+        count += n;
+    }
+    // A queen's diagonal and straight lines share no square.
+    for (Bitboard x = b.pieces[first + QUEEN]; x;) {
+        const Square s = popLowest(x);
+        int diagonal, straight;
+        attacked |= bishopMagics[s].lookup(occ, diagonal) | rookMagics[s].lookup(occ, straight);
+        count += diagonal + straight;
+    }
+#else
     Bitboard attacked = 0;
     for (Bitboard x = b.pieces[first + BISHOP]; x;) attacked |= Board::bishopAttacks(popLowest(x), occ);
     int count = popcount(attacked);
@@ -81,18 +140,27 @@ template <class Cells>
         count += popcount(a);
         attacked |= a;
     }
-    return count + popcount(attacked & b.colorPieces[c ^ 1]) + KING_ZONE_ATTACK * popcount(attacked & zone);
+#endif
+    return count + popcount(attacked & b.colorPieces[c ^ 1]) + KING_ZONE_ATTACK * popcountMostlyEmpty(attacked & zone);
 }
 
 // A bishop attacks at most 13 squares, a rook 14, a queen 27, and each enemy piece and
 // each square of the enemy king zone counts at most once. Without sliders the term is 0.
-[[gnu::always_inline]] inline int ceilingOf(const Board& b, Bitboard zone, Color c) {
+[[gnu::always_inline]] inline int ceilingOf(const Board& b, KingZone zone, Color c) {
     const Piece first = pieceByColorAndType[c][PAWN];
     const Bitboard bishops = b.pieces[first + BISHOP], rooks = b.pieces[first + ROOK];
     const Bitboard queens = b.pieces[first + QUEEN];
     if (!(bishops | rooks | queens)) return 0;
+#ifdef TESSARYN_SOFT_POPCOUNT
+    // Without POPCNT a bit count costs some twenty instructions: the few sliders are
+    // walked instead.
+    int reach = 0;
+    forEachSquare(bishops | rooks | queens, [&](Square s) { reach += sliderReach[b.squares[s]]; });
+    return reach + popcount(b.colorPieces[c ^ 1]) + KING_ZONE_ATTACK * zone.size;
+#else
     return 13 * popcount(bishops) + 14 * popcount(rooks) + 27 * popcount(queens) + popcount(b.colorPieces[c ^ 1]) +
-           KING_ZONE_ATTACK * popcount(zone);
+           KING_ZONE_ATTACK * popcount(zone.squares);
+#endif
 }
 
 // The pawn cells of a row between the steady rows and the endgame row, white's minus
@@ -103,16 +171,16 @@ template <class Cells>
 
 }  // namespace
 
+// The pieces are counted only at the move counters where their number decides.
 int Evaluator::computeGamePhase(const Board& board) {
-    const int pieces = popcount(board.occupancy());
     const int n = board.moveCounter;
-    if (n > 24 && pieces <= 14) return ENDGAME;
-    if (n <= 16 && pieces > 27) return OPENING;
+    if (n > 24) return popcount(board.occupancy()) <= 14 ? ENDGAME : MIDDLEGAME;
+    if (n <= 16 && popcount(board.occupancy()) > 27) return OPENING;
     return MIDDLEGAME;
 }
 
 int Evaluator::evalMobility(const Board& board, Color c) const {
-    return mobilityOf(board, board.occupancy(), enemyKingZone(board, c), c);
+    return mobilityOf(board, board.occupancy(), enemyKingZone(board, c).squares, c);
 }
 
 // The pawn table holds the pawn cells of the rows where they do not change; in the
@@ -140,8 +208,8 @@ int Evaluator::evaluate(const Board& board) {
     const Color us = board.sideToMove;
     const Bitboard occ = board.occupancy();
     const int score = whiteScore(board);
-    return (us == WHITE ? score : -score) + mobilityOf(board, occ, enemyKingZone(board, us), us) -
-           mobilityOf(board, occ, enemyKingZone(board, us ^ 1), us ^ 1);
+    return (us == WHITE ? score : -score) + mobilityOf(board, occ, enemyKingZone(board, us).squares, us) -
+           mobilityOf(board, occ, enemyKingZone(board, us ^ 1).squares, us ^ 1);
 }
 
 int Evaluator::mobilityCeiling(const Board& board, Color c) { return ceilingOf(board, enemyKingZone(board, c), c); }
@@ -156,7 +224,7 @@ template <Color US>
     const int rest = US == WHITE ? score : -score;
     // The zones around our king and around theirs, each found once for its bound and
     // its term.
-    const Bitboard ourZone = enemyKingZone(board, US ^ 1), theirZone = enemyKingZone(board, US);
+    const KingZone ourZone = enemyKingZone(board, US ^ 1), theirZone = enemyKingZone(board, US);
     const Bitboard occ = board.occupancy();
     // At or above beta only their term can take the score below beta: their bound,
     // then their term, then our bound on top of it. Our bound alone cannot settle it
@@ -164,21 +232,21 @@ template <Color US>
     if (rest >= beta) {
         const int low = rest - ceilingOf(board, ourZone, US ^ 1);
         if (low >= beta) return low;
-        const int withTheirs = rest - mobilityOf(board, occ, ourZone, US ^ 1);
+        const int withTheirs = rest - mobilityOf(board, occ, ourZone.squares, US ^ 1);
         if (withTheirs >= beta) return withTheirs;
         const int upper = withTheirs + ceilingOf(board, theirZone, US);
         if (upper <= alpha && upper < beta) return upper;
-        return withTheirs + mobilityOf(board, occ, theirZone, US);
+        return withTheirs + mobilityOf(board, occ, theirZone.squares, US);
     }
     // Below beta, mirrored: our bound, then our term, then their bound taken from it.
     // Their bound alone cannot settle it here (it is below beta).
     const int high = rest + ceilingOf(board, theirZone, US);
     if (high <= alpha && high < beta) return high;
-    const int withOurs = rest + mobilityOf(board, occ, theirZone, US);
+    const int withOurs = rest + mobilityOf(board, occ, theirZone.squares, US);
     if (withOurs <= alpha && withOurs < beta) return withOurs;
     const int lower = withOurs - ceilingOf(board, ourZone, US ^ 1);
     if (lower >= beta) return lower;
-    return withOurs - mobilityOf(board, occ, ourZone, US ^ 1);
+    return withOurs - mobilityOf(board, occ, ourZone.squares, US ^ 1);
 }
 
 int Evaluator::evaluateWithin(const Board& board, int alpha, int beta) {

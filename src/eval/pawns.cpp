@@ -35,7 +35,7 @@ constexpr int pawnPenaltyOf(Bitboard own) {
     const Bitboard row = sideways(own);
     const Bitboard around = row | ((row | own) << 8) | ((row | own) >> 8);
     const Bitboard alone = own & ~(neighbourFiles & around);
-    return DOUBLED_PAWN * popcount(doubled) + ISOLATED_PAWN * popcount(alone);
+    return DOUBLED_PAWN * popcountMostlyEmpty(doubled) + ISOLATED_PAWN * popcountMostlyEmpty(alone);
 }
 
 // The largest pawn cell of any row: 64 pawns of it must fit an entry's 16 bits.

@@ -35,7 +35,8 @@ TEST(BoardAttackTables, ScansFindTheLowestAndHighestSquare) {
 
 // Full and empty halves, every bit in either half, and pseudo-random boards: a
 // full board has eight bits in every nibble of the halves' sum, one more than a nibble
-// can carry through a shortcut addition.
+// can carry through a shortcut addition. The count for mostly empty sets, on the same
+// boards and on sparse ones.
 TEST(BoardAttackTables, PopcountCountsBothHalves) {
     const Bitboard fixed[] = {0,
                               ~Bitboard(0),
@@ -45,7 +46,10 @@ TEST(BoardAttackTables, PopcountCountsBothHalves) {
                               0x00000000FFFF0000u,
                               0x5555555555555555u,
                               0xF0F0F0F0F0F0F0F0u};
-    for (Bitboard b : fixed) EXPECT_EQ(popcount(b), std::popcount(b)) << b;
+    for (Bitboard b : fixed) {
+        EXPECT_EQ(popcount(b), std::popcount(b)) << b;
+        EXPECT_EQ(popcountMostlyEmpty(b), std::popcount(b)) << b;
+    }
     for (Square s = 0; s < 64; ++s) {
         EXPECT_EQ(popcount(squareBit[s]), 1) << s;
         EXPECT_EQ(popcount(~squareBit[s]), 63) << s;
@@ -55,6 +59,7 @@ TEST(BoardAttackTables, PopcountCountsBothHalves) {
         noise ^= noise << 13, noise ^= noise >> 7, noise ^= noise << 17;
         const Bitboard b = i % 2 ? noise : noise | (noise << 1);  // about half or three quarters full
         ASSERT_EQ(popcount(b), std::popcount(b)) << b;
+        ASSERT_EQ(popcountMostlyEmpty(b & (b >> 7) & (b >> 19)), std::popcount(b & (b >> 7) & (b >> 19))) << b;
     }
 }
 

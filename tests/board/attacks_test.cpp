@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <string>
 
 #include "board/board.h"
@@ -23,7 +24,8 @@ TEST(BoardAttacks, SlidingAttacks) {
 }
 
 // Every occupancy of the squares that can block a slider, plus pseudo-random bits on
-// the squares that cannot, against a plain ray walk.
+// the squares that cannot, against a plain ray walk; and the sizes of the sets where
+// the tables keep them.
 TEST(BoardAttacks, SlidingAttacksMatchRayWalk) {
     auto walk = [](Square s, Bitboard occ, const int(*dirs)[2]) {
         Bitboard b = 0;
@@ -55,6 +57,12 @@ TEST(BoardAttacks, SlidingAttacksMatchRayWalk) {
                     ASSERT_EQ(Board::rookAttacks(s, occ), walk(s, occ, rookDirs)) << s << " " << occ;
                 else
                     ASSERT_EQ(Board::bishopAttacks(s, occ), walk(s, occ, bishopDirs)) << s << " " << occ;
+#ifdef TESSARYN_SOFT_POPCOUNT
+                // The set's size that comes with it in a build without a bit-count instruction.
+                int size = -1;
+                const Bitboard a = (rook ? rookMagics : bishopMagics)[s].lookup(occ, size);
+                ASSERT_EQ(size, std::popcount(a)) << s << " " << occ;
+#endif
                 subset = (subset - mask) & mask;
             } while (subset);
         }

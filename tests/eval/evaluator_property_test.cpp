@@ -186,11 +186,14 @@ constexpr Tree trees[] = {
     // they can be.
     {"k7/8/8/8/3Q4/8/8/7K w - - 0 40", 2},
     {"7k/8/8/3b4/4B3/8/8/R6K b - - 0 30", 2},
+    // Two bishops on squares of one colour: their attack sets share squares.
+    {"4k3/8/8/8/2B1B3/8/8/4K3 w - - 0 30", 2},
     // Boards a GUI may send that no game reaches: no king, two kings, pawns on their
     // own back ranks. The king zone and the bounds of the sliding-piece terms must
     // hold there too.
     {"4k3/8/8/8/3Q4/8/2r5/8 w - - 0 30", 2},
     {"k7/8/8/3q4/8/8/1B6/K3K2R b - - 0 30", 2},
+    {"k7/8/8/3q4/8/8/8/KK5R b - - 0 30", 2},
     {"1p2k3/8/8/2b5/8/8/8/3PK2R w - - 0 30", 2},
     // Forty queens: their sum, kept as the queens move, is beyond 16 bits.
     {"k7/8/QQQQQQQQ/QQQQQQQQ/QQQQQQQQ/QQQQQQQQ/QQQQQQQQ/8 w - - 0 30", 1},
@@ -223,6 +226,18 @@ TEST(EvaluatorProperty, AgreesWithReferenceAndNegatesWithTheSideToMove) {
     for (int ph : {OPENING, MIDDLEGAME, ENDGAME}) EXPECT_GT(byPhase[ph], 100) << "phase " << ph;
 }
 
+// The bound of the sliding-piece term of c from plain bit counts: 13 per bishop, 14 per
+// rook, 27 per queen, one per enemy piece and ten per square of the enemy king zone
+// (the squares around the lowest king and any further kings); 0 without sliders.
+int ceilingByCounts(const Board& b, Color c) {
+    const Bitboard bishops = b.piecesOf(c, BISHOP), rooks = b.piecesOf(c, ROOK), queens = b.piecesOf(c, QUEEN);
+    if (!(bishops | rooks | queens)) return 0;
+    const Bitboard kings = b.piecesOf(c ^ 1, KING);
+    const Bitboard zone = kings ? kingAttacks[std::countr_zero(kings)] | (kings & (kings - 1)) : 0;
+    return 13 * std::popcount(bishops) + 14 * std::popcount(rooks) + 27 * std::popcount(queens) +
+           std::popcount(b.colorPieces[c ^ 1]) + 10 * std::popcount(zone);
+}
+
 // The bounded evaluation against the exact one, with windows on both sides of the
 // score, touching it and around it: it must land on the same side of every window,
 // be exact inside, and leave the same phase behind.
@@ -237,8 +252,10 @@ TEST(EvaluatorProperty, BoundedEvaluationKeepsTheSideOfTheWindow) {
         forEachPosition(root, t.depth, [&](const Board& b) {
             ++positions;
             const int score = exact.evaluate(b);
-            for (Color c : {WHITE, BLACK})
+            for (Color c : {WHITE, BLACK}) {
                 ASSERT_LE(exact.evalMobility(b, c), Evaluator::mobilityCeiling(b, c)) << "colour " << c;
+                ASSERT_EQ(Evaluator::mobilityCeiling(b, c), ceilingByCounts(b, c)) << "colour " << c;
+            }
             for (int offset : offsets)
                 for (int width : widths) {
                     const int alpha = score + offset, beta = alpha + width;
