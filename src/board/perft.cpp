@@ -82,6 +82,67 @@ public:
         return LEGAL;
     }
 
+    // The number of legal moves, found without generating them: the generator's targets
+    // of each piece, cut by the rules of verdict(). -1 when the position needs the
+    // generated list: no single king, a possible castling or en-passant move (they are
+    // made and tested), or more pieces than the fast path's bounds allow (the generator
+    // drops moves from a full list and walks pawns one by one in a nearly full one).
+    int countLegal() const {
+        if (!exact || board.enPassant != NO_SQUARE) return -1;
+        const Board& b = board;
+        const Bitboard* p = b.pieces;
+        const Piece first = pieceByColorAndType[us][PAWN];
+        for (int side : {KING_SIDE, QUEEN_SIDE})
+            if ((b.castleRights[us] & side) && !(castlePath[us][side] & occ)) return -1;
+        const int pawns = popcount(p[first]), knights = popcount(p[first + KNIGHT]),
+                  bishops = popcount(p[first + BISHOP]), rooks = popcount(p[first + ROOK]),
+                  queens = popcount(p[first + QUEEN]);
+        // At most 27 moves of a queen, 14 of a rook, 13 of a bishop, 8 of a knight or king,
+        // 12 of a pawn (three targets, four promotions each); at most one capture a line.
+        if (27 * queens + 14 * rooks + 13 * bishops + 8 * knights + 12 * pawns + 8 >= MAX_MOVES) return -1;
+        if (8 * queens + 4 * (rooks + bishops) + 8 * (knights + pawns) + 8 > 128) return -1;
+
+        const Bitboard own = b.colorPieces[us], enemy = b.colorPieces[us ^ 1], empty = ~occ;
+        int count = 0;
+        for (Bitboard t = kingAttacks[king] & ~own; t;)
+            if (!attackersOf(popLowest(t), occ ^ bit(king))) ++count;
+        if (checkers & (checkers - 1)) return count;
+        const Bitboard allowed =
+            ~own & (checkers ? betweenSquares[king][lowestSquare(checkers)] | checkers : ~Bitboard(0));
+        const auto reach = [&](Square s, Bitboard targets) {
+            return popcount(targets & allowed & ((pinned & bit(s)) ? pinLine[s] : ~Bitboard(0)));
+        };
+        for (Bitboard x = p[first + KNIGHT]; x;) {
+            const Square s = popLowest(x);
+            count += reach(s, knightAttacks[s]);
+        }
+        for (Bitboard x = p[first + BISHOP]; x;) {
+            const Square s = popLowest(x);
+            count += reach(s, Board::bishopAttacks(s, occ));
+        }
+        for (Bitboard x = p[first + ROOK]; x;) {
+            const Square s = popLowest(x);
+            count += reach(s, Board::rookAttacks(s, occ));
+        }
+        for (Bitboard x = p[first + QUEEN]; x;) {
+            const Square s = popLowest(x);
+            count += reach(s, Board::bishopAttacks(s, occ) | Board::rookAttacks(s, occ));
+        }
+        // A pawn steps onto a free square, twice from its second rank, and takes on its
+        // capture squares; from its seventh rank each move is four promotions.
+        const Bitboard second = us == WHITE ? 0xFFULL << 8 : 0xFFULL << 48;
+        const Bitboard seventh = us == WHITE ? 0xFFULL << 48 : 0xFFULL << 8;
+        for (Bitboard x = p[first]; x;) {
+            const Square s = popLowest(x);
+            const Bitboard from = bit(s);
+            const Bitboard one = (us == WHITE ? from << 8 : from >> 8) & empty;
+            const Bitboard two = (from & second) ? (us == WHITE ? one << 8 : one >> 8) & empty : 0;
+            const int n = reach(s, one | two | (pawnCaptures[us][s] & enemy));
+            count += (from & seventh) ? 4 * n : n;
+        }
+        return count;
+    }
+
 private:
     // The pieces of the side not to move that attack s through `occupancy`.
     Bitboard attackersOf(Square s, Bitboard occupancy) const {
@@ -141,13 +202,17 @@ void Board::printTestReport() {
     sendLine("NPS:         " + std::to_string(seconds > 0 ? count / seconds : count));
 }
 
-// Moves whose legality is known are counted at the last ply without being made.
+// At the last ply the legal moves are counted without generating them where the
+// position allows (see Legality::countLegal()), else the moves whose legality is known
+// are counted without being made.
 uint64_t perftCount(Board& board, int depth) {
     if (depth <= 0) return 1;
+    const Legality legality(board);
+    if (depth == 1)
+        if (const int n = legality.countLegal(); n >= 0) return uint64_t(n);
     MoveIterator it;
     board.generateCaptures(it, board.sideToMove);
     board.generateNonCaptures(it, board.sideToMove);
-    const Legality legality(board);
     uint64_t nodes = 0;
     for (int i = 0; i < it.count(); ++i) {
         const Legality::Verdict verdict = legality.surelyLegal(it[i]) ? Legality::LEGAL : legality.verdict(it[i]);

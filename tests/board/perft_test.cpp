@@ -100,6 +100,32 @@ TEST(Perft, StandardPositions) {
     }
 }
 
+// Positions the FEN reader accepts that no game reaches, and crowded ones: the perft
+// mode's counting must agree with making every move, also where it gives up counting
+// without the list (no king or several, more pieces than a list may hold moves for).
+TEST(Perft, OddPositionsAgreeWithMakingEveryMove) {
+    const char* fens[] = {
+        "8/8/8/3q4/8/3R4/8/r7 w - - 0 1",             // no white king
+        "k7/8/8/3q4/3R4/8/8/3K1K2 w - - 0 1",         // two white kings
+        "8/8/8/8/3k4/3K4/8/8 w - - 0 1",              // kings side by side
+        "4k3/8/8/2b5/8/4n3/3P4/r3K3 w - - 0 1",       // double check
+        "Pk5P/8/8/8/8/8/8/pK5p w - - 0 1",            // pawns on the first and last ranks
+        "pk5p/8/8/8/8/8/8/PK5P b - - 0 1",            // the same, black to move
+        "KKKKKKKK/kkkkkkkk/8/8/8/8/8/8 w - - 0 1",    // a rank of kings each
+        "4k3/8/8/8/K2Pp2r/8/8/8 w - e6 0 1",          // en passant along a pinned rank
+        "QQQQQQQQ/QQQQQQQQ/8/8/8/8/8/k6K w - - 0 1",  // more moves than a list holds
+        "r3k2r/8/3Q4/8/8/5q2/8/R3K2R b KQkq - 0 1",
+        "rnbqkbnr/1ppppppp/8/p7/1P6/8/P1PPPPPP/RNBQKBNR w KQkq - 0 1",
+        "8/PPPPk3/8/8/8/8/4Kppp/8 w - - 0 1",  // promotions, with captures
+        "4k3/8/8/1q6/8/3B4/8/5K2 w - - 0 1",   // a bishop pinned
+    };
+    for (const char* fen : fens) {
+        SCOPED_TRACE(fen);
+        Board board = boardFromFen(fen);
+        for (int d = 1; d <= 3; ++d) EXPECT_EQ(perftCount(board, d), perftByMaking(board, d)) << "depth " << d;
+    }
+}
+
 // Walks the tree to `depth`. At every node each pseudo-legal move and the null move are
 // made and taken back: after making, the board must be consistent with an incremental
 // key equal to the key from scratch and a key-history entry holding the new key with the
