@@ -9,6 +9,8 @@ namespace {
 constexpr int GENERATED_SCORE = -32000;  // the score of a new record
 constexpr int PROMOTION_BONUS = 60000;
 constexpr int QUIET_BONUS = 5000;
+// The bonuses of the marked moves, which replace their type's.
+constexpr int IID_BONUS = 90000, HASH_BONUS = 80000, KILLER_1_BONUS = 45000, KILLER_2_BONUS = 40000;
 
 // Bonus by the type a record has after the special moves have been recognised.
 inline int typeBonus(const Move& m, const Board& board, const int history[13][64]) {
@@ -47,16 +49,16 @@ void scorePvMoves(MoveIterator& list, const Board& board, const Evaluator& evalu
         }
         if (iidMove && m.sameAs(*iidMove)) {
             m.type = NO_MOVE_TYPE;
-            m.score += 90000;
+            m.score += IID_BONUS;
         } else if (hashMove && m.sameAs(*hashMove)) {
             m.type = HASH_MOVE;
-            m.score += 80000;
+            m.score += HASH_BONUS;
         } else if (m.sameAs(killers[0])) {
             m.type = KILLER_1;
-            m.score += 45000;
+            m.score += KILLER_1_BONUS;
         } else if (m.sameAs(killers[1])) {
             m.type = KILLER_2;
-            m.score += 40000;
+            m.score += KILLER_2_BONUS;
         }
         m.score += typeBonus(m, board, history);
     }
@@ -91,13 +93,13 @@ void generatePvMoves(MoveIterator& list, const Board& board, const Evaluator& ev
                                                 : GENERATED_SCORE;
             if (k == firstKey) {
                 m.type = iidMove ? NO_MOVE_TYPE : HASH_MOVE;
-                m.score = base + (iidMove ? 90000 : 80000);
+                m.score = base + (iidMove ? IID_BONUS : HASH_BONUS);
             } else if (k == killer1) {
                 m.type = KILLER_1;
-                m.score = base + 45000;
+                m.score = base + KILLER_1_BONUS;
             } else {
                 m.type = KILLER_2;
-                m.score = base + 40000;
+                m.score = base + KILLER_2_BONUS;
             }
         }
         if (m.score > list[best].score) best = i;
