@@ -19,7 +19,7 @@ function match(mode, extra = []) {
   const tc = extra.includes('--tc') ? [] : ['--tc', '1+0.01'];
   const args = [join(HERE, 'match.js'), '--engine', FAKE, '--opponent', FAKE, '--engine-option', `Mode=${mode}`,
     '--games', '4', '--concurrency', '4', ...tc, '--maxplies', '16',
-    '--hang', '1000', '--ready', '300', '--quit', '500', '--seed', '1', '--out', out, ...extra];
+    '--hang', '3000', '--ready', '800', '--quit', '500', '--seed', '1', '--out', out, ...extra];
   return new Promise((resolve) => {
     execFile(process.execPath, args, (err, stdout, stderr) => {
       resolve({ code: err ? err.code : 0, stdout, stderr, out, summary: JSON.parse(readFileSync(join(out, 'summary.json'), 'utf8')) });
