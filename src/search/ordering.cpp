@@ -9,8 +9,25 @@ namespace {
 constexpr int GENERATED_SCORE = -32000;  // the score of a new record
 constexpr int PROMOTION_BONUS = 60000;
 constexpr int QUIET_BONUS = 5000;
-// The bonuses of the marked moves, which replace their type's.
-constexpr int IID_BONUS = 90000, HASH_BONUS = 80000, KILLER_1_BONUS = 45000, KILLER_2_BONUS = 40000;
+
+// The marked moves: the internal-search move, the hash move and the two killers. A
+// marked record takes the mark's type, and the mark's bonus replaces its type's.
+enum Mark { IID_MARK, HASH_MARK, KILLER_1_MARK, KILLER_2_MARK };
+constexpr struct {
+    int8_t type;
+    int bonus;
+} MARKS[] = {{NO_MOVE_TYPE, 90000}, {HASH_MOVE, 80000}, {KILLER_1, 45000}, {KILLER_2, 40000}};
+
+// `base` is the record's score before any bonus.
+inline void mark(Move& m, Mark k, int base) {
+    m.type = MARKS[k].type;
+    m.score = base + MARKS[k].bonus;
+}
+
+// The value of the moving piece minus the value of the piece it takes.
+inline int materialDifference(const Board& board, const Evaluator& evaluator, const Move& m, Piece victim) {
+    return evaluator.pieceValue(board, board.squares[m.from]) - evaluator.pieceValue(board, victim);
+}
 
 // Bonus by the type a record has after the special moves have been recognised.
 inline int typeBonus(const Move& m, const Board& board, const int history[13][64]) {
@@ -43,24 +60,21 @@ void scorePvMoves(MoveIterator& list, const Board& board, const Evaluator& evalu
     for (int i = 0; i < list.count(); ++i) {
         Move& m = list[i];
         const Piece victim = board.squares[m.to];
+        int base = m.score;
         if (victim != NO_PIECE) {
-            int diff = evaluator.pieceValue(board, board.squares[m.from]) - evaluator.pieceValue(board, victim);
-            m.score = ply == 0 ? m.score + diff : diff;
+            const int diff = materialDifference(board, evaluator, m, victim);
+            base = ply == 0 ? m.score + diff : diff;
         }
-        if (iidMove && m.sameAs(*iidMove)) {
-            m.type = NO_MOVE_TYPE;
-            m.score += IID_BONUS;
-        } else if (hashMove && m.sameAs(*hashMove)) {
-            m.type = HASH_MOVE;
-            m.score += HASH_BONUS;
-        } else if (m.sameAs(killers[0])) {
-            m.type = KILLER_1;
-            m.score += KILLER_1_BONUS;
-        } else if (m.sameAs(killers[1])) {
-            m.type = KILLER_2;
-            m.score += KILLER_2_BONUS;
-        }
-        m.score += typeBonus(m, board, history);
+        if (iidMove && m.sameAs(*iidMove))
+            mark(m, IID_MARK, base);
+        else if (hashMove && m.sameAs(*hashMove))
+            mark(m, HASH_MARK, base);
+        else if (m.sameAs(killers[0]))
+            mark(m, KILLER_1_MARK, base);
+        else if (m.sameAs(killers[1]))
+            mark(m, KILLER_2_MARK, base);
+        else
+            m.score = base + typeBonus(m, board, history);
     }
     list.toFront(list.firstBest());
     list.rewind();
@@ -85,22 +99,14 @@ void generatePvMoves(MoveIterator& list, const Board& board, const Evaluator& ev
         Move& m = list[i];
         const uint32_t k = squaresAndPromotion(m);
         if (k == firstKey || k == killer1 || k == killer2) {
-            // Marked moves lose their type's bonus: the score is the material difference
-            // of a capture (the generator's own score otherwise) plus the mark's bonus.
+            // A marked capture's base is its material difference, as in scorePvMoves().
             const Piece victim = board.squares[m.to];
-            const int base = victim != NO_PIECE ? evaluator.pieceValue(board, board.squares[m.from]) -
-                                                      evaluator.pieceValue(board, victim)
-                                                : GENERATED_SCORE;
-            if (k == firstKey) {
-                m.type = iidMove ? NO_MOVE_TYPE : HASH_MOVE;
-                m.score = base + (iidMove ? IID_BONUS : HASH_BONUS);
-            } else if (k == killer1) {
-                m.type = KILLER_1;
-                m.score = base + KILLER_1_BONUS;
-            } else {
-                m.type = KILLER_2;
-                m.score = base + KILLER_2_BONUS;
-            }
+            const int base = victim != NO_PIECE ? materialDifference(board, evaluator, m, victim) : GENERATED_SCORE;
+            mark(m,
+                 k == firstKey  ? (iidMove ? IID_MARK : HASH_MARK)
+                 : k == killer1 ? KILLER_1_MARK
+                                : KILLER_2_MARK,
+                 base);
         }
         if (m.score > list[best].score) best = i;
     }
