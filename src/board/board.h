@@ -172,6 +172,10 @@ public:
     [[gnu::always_inline]] void undoCapture(const MoveBackup& b);
     void doNullMove(MoveBackup& b);
     void undoNullMove(const MoveBackup& b);
+    // The key after m, for asking for a child's table slot before the move is made:
+    // right for every move but en passant, promotions and moves that change a castling
+    // right (for those a wrong slot is asked for, which only wastes the request).
+    uint64_t keyAfter(const Move& m) const;
     // The start position, then every move of the text played in turn (see playMoves).
     std::string loadMoves(const std::string& moves, GameRecord* record = nullptr);
     // Plays moves given in coordinate notation on the current position, each only when

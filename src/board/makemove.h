@@ -100,6 +100,17 @@ inline void Board::doMove(const Move& m, MoveBackup& b) {
     assertConsistent();
 }
 
+inline uint64_t Board::keyAfter(const Move& m) const {
+    const size_t from = uint8_t(m.from), to = uint8_t(m.to);
+    const size_t p = squares[from], victim = squares[to];
+    uint64_t k = key ^ sideKey ^ pieceSquareKeys[p][from] ^ pieceSquareKeys[p][to];
+    if (victim != NO_PIECE) k ^= pieceSquareKeys[victim][to];
+    if (enPassant != NO_SQUARE) k ^= enPassantKeys[fileOf(enPassant)];
+    if (to == board_detail::doubleStepTarget[size_t(sideToMove)][from] && pieceTypeOf[p] == PAWN)
+        k ^= enPassantKeys[fileOf(int(to))];
+    return k;
+}
+
 // A quiet move's piece goes back with one update of each bitboard (the board is as
 // doMove() left it: the piece on `to`, `from` empty); the key and the state come back
 // as one block.

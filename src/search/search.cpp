@@ -303,6 +303,9 @@ int SimplePVSearch::pvSearch(Board& b, int alpha, int beta, int depth, int ply, 
             haveHashMove = hashMove.from != NO_SQUARE;
         }
     }
+    // The hash move is most often searched first: its child's slot is asked for now, so
+    // that the move list's generation hides the wait.
+    if (haveHashMove && table && (hashMove.from | hashMove.to) < 64) table->prefetch(b.keyAfter(hashMove));
 
     // 7. A closed window (alpha at or above beta) ends the node.
     if (alpha >= beta) return alpha;
@@ -345,6 +348,7 @@ int SimplePVSearch::pvSearch(Board& b, int alpha, int beta, int depth, int ply, 
     PvLine iidLine;
     if (allowIid && depth > 1 && !haveHashMove) pvSearch(b, -beta, -alpha, depth - 3, ply + 1, iidLine, true, false);
     const bool haveIidMove = iidLine.moves[0].from != NO_SQUARE;
+    if (haveIidMove && table) table->prefetch(b.keyAfter(iidLine.moves[0]));
 
     // 12. The move list, scored and read in sorted order: the root's generated list (copied, so the
     // scores written below are lost with it), or every pseudo-legal move here. The
@@ -377,6 +381,10 @@ int SimplePVSearch::pvSearch(Board& b, int alpha, int beta, int depth, int ply, 
     const Bitboard ownPawns = b.piecesOf(b.sideToMove, PAWN);
     while (Move* mp = list.nextBest()) {
         Move& m = *mp;
+        // From the second move on the list is sorted: the next move's child slot is asked
+        // for now, so that this move's search hides the wait.
+        if (table && list.list.index > 1 && list.list.index < list.count())
+            table->prefetch(b.keyAfter(list[list.list.index]));
 
         // 13.1 Make the move; legality is the attack test on the mover's king after it
         // (a side without a king passes), or known before the move is made.

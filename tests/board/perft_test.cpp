@@ -129,8 +129,10 @@ TEST(Perft, OddPositionsAgreeWithMakingEveryMove) {
 // Walks the tree to `depth`. At every node each pseudo-legal move and the null move are
 // made and taken back: after making, the board must be consistent with an incremental
 // key equal to the key from scratch and a key-history entry holding the new key with the
-// mover's side part; after taking back, the board must equal its copy from before.
-// Only legal moves are followed deeper. Returns the first failure, with its move path.
+// mover's side part, and a move that is no en passant, promotes nothing and changes no
+// castling right must reach the key that keyAfter() foretold; after taking back, the
+// board must equal its copy from before. Only legal moves are followed deeper. Returns
+// the first failure, with its move path.
 testing::AssertionResult walk(Board& board, int depth, const std::string& path) {
     const Board before = board;
     MoveIterator it = generateAll(board);
@@ -138,10 +140,18 @@ testing::AssertionResult walk(Board& board, int depth, const std::string& path) 
         const bool isNull = i == it.count();
         const std::string here = path + " " + (isNull ? std::string("null") : it[i].toString());
         MoveBackup backup;
+        const uint64_t foretold = isNull ? 0 : board.keyAfter(it[i]);
         if (isNull)
             board.doNullMove(backup);
         else
             board.doMove(it[i], backup);
+        const bool keptRights = board.castleRights[WHITE] == before.castleRights[WHITE] &&
+                                board.castleRights[BLACK] == before.castleRights[BLACK];
+        // En passant: a pawn changing file onto an empty square.
+        const bool enPassant = !isNull && pieceTypeOf[before.squares[it[i].from]] == PAWN &&
+                               before.squares[it[i].to] == NO_PIECE && ((it[i].from ^ it[i].to) & 7) != 0;
+        if (!isNull && !enPassant && it[i].promotion == NO_PIECE && keptRights && board.key != foretold)
+            return testing::AssertionFailure() << "keyAfter() foretold another key for" << here;
 
         if (!board.isConsistent() || board.key != board.computeKey())
             return testing::AssertionFailure() << "inconsistent after" << here;
