@@ -8,8 +8,25 @@ constinit const std::array<std::array<int64_t, 64>, 13> fixedPieceBalance = [] {
     for (Piece p = 0; p < NO_PIECE; ++p)
         for (Square s = 0; s < 64; ++s)
             t[p][s] = pieceColor[p] == WHITE ? fixedPieceSquare[p][s] : -fixedPieceSquare[p][s];
+#ifdef TESSARYN_SOFT_POPCOUNT
+    for (Piece p = 0; p < NO_PIECE; ++p)
+        for (Square s = 0; s < 64; ++s)
+            t[p][s] = t[p][s] * (int64_t(1) << board_detail::FIXED_SCORE_SHIFT) +
+                      (int64_t(1) << (pieceColor[p] * board_detail::PIECE_COUNT_BITS));
+#endif
     return t;
 }();
+
+#ifdef TESSARYN_SOFT_POPCOUNT
+// 64 of the largest fixed cells, shifted above the counts, still fit the board's int.
+static_assert([] {
+    int m = 0;
+    for (const auto& row : fixedPieceSquare)
+        for (const int v : row) m = v > m ? v : -v > m ? -v : m;
+    return (int64_t(64) * m << board_detail::FIXED_SCORE_SHIFT) + (int64_t(1) << board_detail::FIXED_SCORE_SHIFT) <=
+           INT32_MAX;
+}());
+#endif
 
 namespace {
 
@@ -156,7 +173,7 @@ struct KingZone {
     // walked instead.
     int reach = 0;
     forEachSquare(bishops | rooks | queens, [&](Square s) { reach += sliderReach[b.squares[s]]; });
-    return reach + popcount(b.colorPieces[c ^ 1]) + KING_ZONE_ATTACK * zone.size;
+    return reach + b.pieceCount(c ^ 1) + KING_ZONE_ATTACK * zone.size;
 #else
     return 13 * popcount(bishops) + 14 * popcount(rooks) + 27 * popcount(queens) + popcount(b.colorPieces[c ^ 1]) +
            KING_ZONE_ATTACK * popcount(zone.squares);
@@ -174,8 +191,8 @@ struct KingZone {
 // The pieces are counted only at the move counters where their number decides.
 int Evaluator::computeGamePhase(const Board& board) {
     const int n = board.moveCounter;
-    if (n > 24) return popcount(board.occupancy()) <= 14 ? ENDGAME : MIDDLEGAME;
-    if (n <= 16 && popcount(board.occupancy()) > 27) return OPENING;
+    if (n > 24) return board.pieceCount() <= 14 ? ENDGAME : MIDDLEGAME;
+    if (n <= 16 && board.pieceCount() > 27) return OPENING;
     return MIDDLEGAME;
 }
 
@@ -200,7 +217,7 @@ int Evaluator::evalMobility(const Board& board, Color c) const {
     gamePhase = computeGamePhase(board);
     const int r = blendRowIndex(gamePhase, board.moveCounter);
     const BlendRow& row = blendRows[r];
-    return board.fixedPieceSum + pieceTermsOf(board, row, gamePhase, WHITE) -
+    return board.fixedPieceScore() + pieceTermsOf(board, row, gamePhase, WHITE) -
            pieceTermsOf(board, row, gamePhase, BLACK) + pawnTerms(board, r);
 }
 
