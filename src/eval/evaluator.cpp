@@ -239,7 +239,6 @@ template <Color US>
 [[gnu::always_inline]] inline int Evaluator::boundedScore(const Board& board, int alpha, int beta) {
     const int score = whiteScore(board);
     const int rest = US == WHITE ? score : -score;
-    const Bitboard occ = board.occupancy();
     // The zones around our king and around theirs are each found once for its bound
     // and its term, when the first of them is needed.
     // At or above beta only their term can take the score below beta: their bound,
@@ -249,24 +248,24 @@ template <Color US>
         const KingZone ourZone = enemyKingZone(board, US ^ 1);
         const int low = rest - ceilingOf(board, ourZone, US ^ 1);
         if (low >= beta) return low;
-        const int withTheirs = rest - mobilityOf(board, occ, ourZone.squares, US ^ 1);
+        const int withTheirs = rest - mobilityOf(board, board.occupancy(), ourZone.squares, US ^ 1);
         if (withTheirs >= beta) return withTheirs;
         const KingZone theirZone = enemyKingZone(board, US);
         const int upper = withTheirs + ceilingOf(board, theirZone, US);
         if (upper <= alpha && upper < beta) return upper;
-        return withTheirs + mobilityOf(board, occ, theirZone.squares, US);
+        return withTheirs + mobilityOf(board, board.occupancy(), theirZone.squares, US);
     }
     // Below beta, mirrored: our bound, then our term, then their bound taken from it.
     // Their bound alone cannot settle it here (it is below beta).
     const KingZone theirZone = enemyKingZone(board, US);
     const int high = rest + ceilingOf(board, theirZone, US);
     if (high <= alpha && high < beta) return high;
-    const int withOurs = rest + mobilityOf(board, occ, theirZone.squares, US);
+    const int withOurs = rest + mobilityOf(board, board.occupancy(), theirZone.squares, US);
     if (withOurs <= alpha && withOurs < beta) return withOurs;
     const KingZone ourZone = enemyKingZone(board, US ^ 1);
     const int lower = withOurs - ceilingOf(board, ourZone, US ^ 1);
     if (lower >= beta) return lower;
-    return withOurs - mobilityOf(board, occ, ourZone.squares, US ^ 1);
+    return withOurs - mobilityOf(board, board.occupancy(), ourZone.squares, US ^ 1);
 }
 
 int Evaluator::evaluateWithin(const Board& board, int alpha, int beta) {
