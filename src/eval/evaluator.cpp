@@ -2,7 +2,8 @@
 // eval/tables.h, so the hot path has no division and no floating point.
 #include "eval/evaluator.h"
 
-// The board's signed table of the fixed cells (see board/board.h).
+// The board's signed table of the fixed cells (see board/board.h); without a bit-count
+// instruction each entry stands above a count of 1 in its colour's field.
 constinit const std::array<std::array<int64_t, 64>, 13> fixedPieceBalance = [] {
     std::array<std::array<int64_t, 64>, 13> t{};
     for (Piece p = 0; p < NO_PIECE; ++p)
