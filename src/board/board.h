@@ -28,6 +28,18 @@ class MoveIterator;
 // keys, so a move addresses both with one index (two instructions fewer per move).
 extern const std::array<std::array<int64_t, 64>, 13> fixedPieceBalance;
 
+#ifdef TESSARYN_SOFT_POPCOUNT
+namespace board_detail {
+// Without a bit-count instruction every piece's entry also counts 1 in its colour's
+// field of PIECE_COUNT_BITS bits (white's lowest, black's above it), and the score
+// stands above both: the evaluation then reads the pieces' numbers instead of counting
+// them. Seven bits hold the 64 pieces a FEN's board may have.
+inline constexpr int PIECE_COUNT_BITS = 7;
+inline constexpr int PIECE_COUNT_MASK = (1 << PIECE_COUNT_BITS) - 1;
+inline constexpr int FIXED_SCORE_SHIFT = 2 * PIECE_COUNT_BITS;
+}  // namespace board_detail
+#endif
+
 #ifndef NDEBUG
 namespace board_detail {
 // Set while the "test" report runs its twenty million moves, which the check after
@@ -103,7 +115,9 @@ public:
     int16_t castleRights[2];
     // fixedPieceBalance summed over the pieces on the board: white's bishops, rooks and
     // queens minus black's. An int: 64 queens on a FEN's board overflow 16 bits. In the
-    // block, so that a move saves and restores it with the rest.
+    // block, so that a move saves and restores it with the rest. Without a bit-count
+    // instruction it also counts each colour's pieces below the score (see
+    // fixedPieceScore() and pieceCount()).
     int fixedPieceSum;
     // The square of the pawn that has just made a double step (e4 after e2e4), not the
     // square it passed over as FEN writes it; NO_SQUARE when there is none.
@@ -196,6 +210,31 @@ public:
     void printTestReport();
 
     Bitboard occupancy() const { return colorPieces[WHITE] | colorPieces[BLACK]; }
+    // The score part of fixedPieceSum.
+    int fixedPieceScore() const {
+#ifdef TESSARYN_SOFT_POPCOUNT
+        return fixedPieceSum >> board_detail::FIXED_SCORE_SHIFT;
+#else
+        return fixedPieceSum;
+#endif
+    }
+    // The number of pieces of c, kings and pawns included; without a bit-count
+    // instruction read from fixedPieceSum.
+    int pieceCount(Color c) const {
+#ifdef TESSARYN_SOFT_POPCOUNT
+        return (fixedPieceSum >> (c * board_detail::PIECE_COUNT_BITS)) & board_detail::PIECE_COUNT_MASK;
+#else
+        return popcount(colorPieces[c]);
+#endif
+    }
+    // The number of pieces of both colours.
+    int pieceCount() const {
+#ifdef TESSARYN_SOFT_POPCOUNT
+        return pieceCount(WHITE) + pieceCount(BLACK);
+#else
+        return popcount(occupancy());
+#endif
+    }
     // fixedPieceSum from scratch, from the piece sets.
     int computeFixedPieceSum() const;
     Bitboard piecesOf(Color c, PieceType t) const { return pieces[pieceByColorAndType[c][t]]; }

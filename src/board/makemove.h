@@ -89,8 +89,9 @@ inline void Board::doMove(const Move& m, MoveBackup& b) {
         halfMoveClock = 0;
     } else {
         ++halfMoveClock;
-        // A pawn's values are zero, so only the other pieces add to the sum (as do the
-        // knights and kings, whose values are zero too: no further test).
+        // A pawn's values are the same on every square (zero, or one in its colour's
+        // count without a bit-count instruction), so only the other pieces change the
+        // sum (as do the knights and kings, whose values are alike: no further test).
         fixedPieceSum += int(fixedPieceBalance[p][to] - fixedPieceBalance[p][from]);
     }
     moveCounter = counter;

@@ -2,14 +2,32 @@
 // eval/tables.h, so the hot path has no division and no floating point.
 #include "eval/evaluator.h"
 
-// The board's signed table of the fixed cells (see board/board.h).
+// The board's signed table of the fixed cells (see board/board.h); without a bit-count
+// instruction each entry stands above a count of 1 in its colour's field.
 constinit const std::array<std::array<int64_t, 64>, 13> fixedPieceBalance = [] {
     std::array<std::array<int64_t, 64>, 13> t{};
     for (Piece p = 0; p < NO_PIECE; ++p)
         for (Square s = 0; s < 64; ++s)
             t[p][s] = pieceColor[p] == WHITE ? fixedPieceSquare[p][s] : -fixedPieceSquare[p][s];
+#ifdef TESSARYN_SOFT_POPCOUNT
+    for (Piece p = 0; p < NO_PIECE; ++p)
+        for (Square s = 0; s < 64; ++s)
+            t[p][s] = t[p][s] * (int64_t(1) << board_detail::FIXED_SCORE_SHIFT) +
+                      (int64_t(1) << (pieceColor[p] * board_detail::PIECE_COUNT_BITS));
+#endif
     return t;
 }();
+
+#ifdef TESSARYN_SOFT_POPCOUNT
+// 64 of the largest fixed cells, shifted above the counts, still fit the board's int.
+static_assert([] {
+    int m = 0;
+    for (const auto& row : fixedPieceSquare)
+        for (const int v : row) m = v > m ? v : -v > m ? -v : m;
+    return (int64_t(64) * m << board_detail::FIXED_SCORE_SHIFT) + (int64_t(1) << board_detail::FIXED_SCORE_SHIFT) <=
+           INT32_MAX;
+}());
+#endif
 
 namespace {
 
@@ -156,7 +174,7 @@ struct KingZone {
     // walked instead.
     int reach = 0;
     forEachSquare(bishops | rooks | queens, [&](Square s) { reach += sliderReach[b.squares[s]]; });
-    return reach + popcount(b.colorPieces[c ^ 1]) + KING_ZONE_ATTACK * zone.size;
+    return reach + b.pieceCount(c ^ 1) + KING_ZONE_ATTACK * zone.size;
 #else
     return 13 * popcount(bishops) + 14 * popcount(rooks) + 27 * popcount(queens) + popcount(b.colorPieces[c ^ 1]) +
            KING_ZONE_ATTACK * popcount(zone.squares);
@@ -174,8 +192,8 @@ struct KingZone {
 // The pieces are counted only at the move counters where their number decides.
 int Evaluator::computeGamePhase(const Board& board) {
     const int n = board.moveCounter;
-    if (n > 24) return popcount(board.occupancy()) <= 14 ? ENDGAME : MIDDLEGAME;
-    if (n <= 16 && popcount(board.occupancy()) > 27) return OPENING;
+    if (n > 24) return board.pieceCount() <= 14 ? ENDGAME : MIDDLEGAME;
+    if (n <= 16 && board.pieceCount() > 27) return OPENING;
     return MIDDLEGAME;
 }
 
@@ -200,7 +218,7 @@ int Evaluator::evalMobility(const Board& board, Color c) const {
     gamePhase = computeGamePhase(board);
     const int r = blendRowIndex(gamePhase, board.moveCounter);
     const BlendRow& row = blendRows[r];
-    return board.fixedPieceSum + pieceTermsOf(board, row, gamePhase, WHITE) -
+    return board.fixedPieceScore() + pieceTermsOf(board, row, gamePhase, WHITE) -
            pieceTermsOf(board, row, gamePhase, BLACK) + pawnTerms(board, r);
 }
 
@@ -222,31 +240,33 @@ template <Color US>
 [[gnu::always_inline]] inline int Evaluator::boundedScore(const Board& board, int alpha, int beta) {
     const int score = whiteScore(board);
     const int rest = US == WHITE ? score : -score;
-    // The zones around our king and around theirs, each found once for its bound and
-    // its term.
-    const KingZone ourZone = enemyKingZone(board, US ^ 1), theirZone = enemyKingZone(board, US);
-    const Bitboard occ = board.occupancy();
+    // The zones around our king and around theirs are each found once for its bound
+    // and its term, when the first of them is needed.
     // At or above beta only their term can take the score below beta: their bound,
     // then their term, then our bound on top of it. Our bound alone cannot settle it
     // here (it is at least beta), so it is not computed first.
     if (rest >= beta) {
+        const KingZone ourZone = enemyKingZone(board, US ^ 1);
         const int low = rest - ceilingOf(board, ourZone, US ^ 1);
         if (low >= beta) return low;
-        const int withTheirs = rest - mobilityOf(board, occ, ourZone.squares, US ^ 1);
+        const int withTheirs = rest - mobilityOf(board, board.occupancy(), ourZone.squares, US ^ 1);
         if (withTheirs >= beta) return withTheirs;
+        const KingZone theirZone = enemyKingZone(board, US);
         const int upper = withTheirs + ceilingOf(board, theirZone, US);
         if (upper <= alpha && upper < beta) return upper;
-        return withTheirs + mobilityOf(board, occ, theirZone.squares, US);
+        return withTheirs + mobilityOf(board, board.occupancy(), theirZone.squares, US);
     }
     // Below beta, mirrored: our bound, then our term, then their bound taken from it.
     // Their bound alone cannot settle it here (it is below beta).
+    const KingZone theirZone = enemyKingZone(board, US);
     const int high = rest + ceilingOf(board, theirZone, US);
     if (high <= alpha && high < beta) return high;
-    const int withOurs = rest + mobilityOf(board, occ, theirZone.squares, US);
+    const int withOurs = rest + mobilityOf(board, board.occupancy(), theirZone.squares, US);
     if (withOurs <= alpha && withOurs < beta) return withOurs;
+    const KingZone ourZone = enemyKingZone(board, US ^ 1);
     const int lower = withOurs - ceilingOf(board, ourZone, US ^ 1);
     if (lower >= beta) return lower;
-    return withOurs - mobilityOf(board, occ, ourZone.squares, US ^ 1);
+    return withOurs - mobilityOf(board, board.occupancy(), ourZone.squares, US ^ 1);
 }
 
 int Evaluator::evaluateWithin(const Board& board, int alpha, int beta) {

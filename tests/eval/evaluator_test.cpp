@@ -42,6 +42,33 @@ TEST(GamePhase, ByPieceCountAndMoveCounter) {
     }
 }
 
+// The board's fixed-piece sum gives the fixed pieces' score and each colour's number of
+// pieces (in builds without a bit-count instruction both are packed into the sum), up to
+// a FEN's 64 queens.
+TEST(FixedPieceSum, ScoreAndPieceCounts) {
+    const char* fens[] = {
+        startFen,
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "4k3/8/8/8/8/8/4P3/4K3 w - - 0 24",
+        "8/8/8/8/8/8/8/8 w - - 0 1",
+        "QQQQQQQQ/QQQQQQQQ/QQQQQQQQ/QQQQQQQQ/QQQQQQQQ/QQQQQQQQ/QQQQQQQQ/QQQQQQQQ w - - 0 1",
+        "qqqqqqqq/qqqqqqqq/qqqqqqqq/qqqqqqqq/qqqqqqqq/qqqqqqqq/qqqqqqqq/qqqqqqqq w - - 0 1",
+        "qqqqqqqq/qqqqqqqq/qqqqqqqq/qqqqqqqq/QQQQQQQQ/QQQQQQQQ/QQQQQQQQ/QQQQQQQQ w - - 0 1",
+    };
+    for (const char* fen : fens) {
+        SCOPED_TRACE(fen);
+        const Board b = fromFen(fen);
+        int score = 0;
+        for (Square s = 0; s < 64; ++s)
+            if (const Piece p = b.squares[s]; p != NO_PIECE)
+                score += pieceColor[p] == WHITE ? fixedPieceSquare[p][s] : -fixedPieceSquare[p][s];
+        EXPECT_EQ(b.fixedPieceScore(), score);
+        EXPECT_EQ(b.pieceCount(WHITE), popcount(b.colorPieces[WHITE]));
+        EXPECT_EQ(b.pieceCount(BLACK), popcount(b.colorPieces[BLACK]));
+        EXPECT_EQ(b.pieceCount(), popcount(b.occupancy()));
+    }
+}
+
 // The blend divides the difference by 40 - n and truncates the sum.
 TEST(Blend, ValuesByMoveCounter) {
     // clang-format off
