@@ -131,13 +131,17 @@ public:
 #ifdef TESSARYN_WORD32
         // The targets half by half, and the word as its two halves: composed as one
         // 64-bit word, the compiler does not see that `to` leaves the high half alone.
+        // Each half is stored on its own (a pair in an array also went to the stack).
         const uint32_t low = uint32_t(pattern), high = uint32_t(pattern >> 32);
         Move* o = out;
         forEachSquare(targets, [&](Square t) {
             const uint64_t victim = typeByVictim[squares[t]];
             if (room || o != end) {
-                const uint32_t halves[2] = {low | unsigned(t) << 8 | uint32_t(victim), high | uint32_t(victim >> 32)};
-                std::memcpy(o++, halves, sizeof halves);
+                const uint32_t first = low | unsigned(t) << 8 | uint32_t(victim),
+                               second = high | uint32_t(victim >> 32);
+                unsigned char* const at = reinterpret_cast<unsigned char*>(o++);
+                std::memcpy(at, &first, sizeof first);
+                std::memcpy(at + sizeof first, &second, sizeof second);
             }
         });
         out = o;
