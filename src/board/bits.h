@@ -1,9 +1,11 @@
 // Bit helpers over bitboards: population count, lowest-square scans and square walks.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cassert>
 #include <cstdint>
+#include <cstring>
 
 #include "board/types.h"
 
@@ -104,3 +106,33 @@ TESSARYN_WORD32_INLINE constexpr void forEachSquare(Bitboard b, F&& f) {
 }
 
 constexpr Bitboard bit(Square s) { return Bitboard(1) << s; }
+
+#ifdef TESSARYN_WORD32
+// Where square s lies in a bitboard seen as two 32-bit halves (little-endian): the
+// byte offset of its half and its bit there.
+static_assert(std::endian::native == std::endian::little, "the halves' offsets assume the low half first");
+struct HalfBit {
+    uint32_t offset;
+    uint32_t bit;
+};
+inline constexpr auto halfBits = [] {
+    std::array<HalfBit, 64> t{};
+    for (unsigned s = 0; s < 64; ++s) t[s] = {s / 32 * 4, 1u << s % 32};
+    return t;
+}();
+
+// Square s of a bitboard in memory, read or flipped in the half that holds it: one
+// 32-bit access, where a 64-bit test or flip takes both halves through registers.
+[[gnu::always_inline]] inline uint32_t squareIn(const Bitboard& b, size_t s) {
+    uint32_t word;
+    std::memcpy(&word, reinterpret_cast<const unsigned char*>(&b) + halfBits[s].offset, sizeof word);
+    return word & halfBits[s].bit;
+}
+[[gnu::always_inline]] inline void flipSquare(Bitboard& b, size_t s) {
+    unsigned char* const half = reinterpret_cast<unsigned char*>(&b) + halfBits[s].offset;
+    uint32_t word;
+    std::memcpy(&word, half, sizeof word);
+    word ^= halfBits[s].bit;
+    std::memcpy(half, &word, sizeof word);
+}
+#endif

@@ -44,10 +44,19 @@ public:
     }
 
     Verdict of(const Move& m) const {
+#ifdef TESSARYN_WORD32
+        // Each square tested in its own half; mostly nothing checks, and then only that
+        // is tested of the checkers.
+        const size_t from = uint8_t(m.from), to = uint8_t(m.to);
+        if (squareIn(kings, from) || !squareIn(enemy, to)) return MAKE_AND_TEST;
+        if (checkers && (checkers & ~squareBit[to])) return ILLEGAL;
+        return squareIn(pinned, from) ? MAKE_AND_TEST : LEGAL;
+#else
         const Bitboard fromBit = squareBit[uint8_t(m.from)], toBit = squareBit[uint8_t(m.to)];
         if ((fromBit & kings) || !(toBit & enemy)) return MAKE_AND_TEST;
         if (checkers & ~toBit) return ILLEGAL;
         return (fromBit & pinned) ? MAKE_AND_TEST : LEGAL;
+#endif
     }
 
     // The same for any generated move of the side, `pawns` being its pawns. A move onto

@@ -67,9 +67,16 @@ inline void Board::doMove(const Move& m, MoveBackup& b) {
     b.movedPiece = uint8_t(p);
 
     const size_t side = size_t(sideToMove);
+#ifdef TESSARYN_WORD32
+    flipSquare(pieces[p], from);
+    flipSquare(pieces[p], to);
+    flipSquare(colorPieces[side], from);
+    flipSquare(colorPieces[side], to);
+#else
     const Bitboard fromTo = squareBit[from] | squareBit[to];
     pieces[p] ^= fromTo;
     colorPieces[side] ^= fromTo;
+#endif
     squares[from] = NO_PIECE;
     squares[to] = uint8_t(p);
 
@@ -119,9 +126,16 @@ inline void Board::undoMove(const MoveBackup& b) {
     if (b.anyFlag()) return undoCaptureOrSpecialMove(b);
     const size_t from = b.from, to = b.to, p = b.movedPiece;
     const unsigned mover = unsigned(sideToMove) ^ 1;
+#ifdef TESSARYN_WORD32
+    flipSquare(pieces[p], from);
+    flipSquare(pieces[p], to);
+    flipSquare(colorPieces[mover], from);
+    flipSquare(colorPieces[mover], to);
+#else
     const Bitboard fromTo = (Bitboard(1) << from) | (Bitboard(1) << to);
     pieces[p] ^= fromTo;
     colorPieces[mover] ^= fromTo;
+#endif
     squares[to] = NO_PIECE;
     squares[from] = uint8_t(p);
     std::memcpy(&key, &b.key, STATE_BYTES);
@@ -155,11 +169,20 @@ inline void Board::doCapture(const Move& m, MoveBackup& b) {
     b.movedPiece = uint8_t(p);
 
     const size_t side = size_t(sideToMove);
+#ifdef TESSARYN_WORD32
+    flipSquare(pieces[c], to);
+    flipSquare(colorPieces[pieceColor[c]], to);
+    flipSquare(pieces[p], from);
+    flipSquare(pieces[p], to);
+    flipSquare(colorPieces[side], from);
+    flipSquare(colorPieces[side], to);
+#else
     const Bitboard toBit = squareBit[to], fromTo = squareBit[from] | toBit;
     pieces[c] ^= toBit;
     colorPieces[pieceColor[c]] ^= toBit;
     pieces[p] ^= fromTo;
     colorPieces[side] ^= fromTo;
+#endif
     squares[from] = NO_PIECE;
     squares[to] = uint8_t(p);
     fixedPieceSum += int(fixedPieceBalance[p][to] - fixedPieceBalance[p][from] - fixedPieceBalance[c][to]);
@@ -187,16 +210,28 @@ inline void Board::undoCapture(const MoveBackup& b) {
     const size_t from = b.from, to = b.to, p = b.movedPiece;
     const unsigned mover = unsigned(sideToMove) ^ 1;
     const size_t placed = squares[to];
+#ifdef TESSARYN_WORD32
+    flipSquare(pieces[placed], to);
+    flipSquare(pieces[p], from);
+    flipSquare(colorPieces[mover], from);
+    flipSquare(colorPieces[mover], to);
+#else
     const Bitboard fromBit = squareBit[from], toBit = squareBit[to];
     pieces[placed] ^= toBit;
     pieces[p] ^= fromBit;
     colorPieces[mover] ^= fromBit | toBit;
+#endif
     squares[to] = NO_PIECE;
     squares[from] = uint8_t(p);
     if (b.hasCapture) {
         const size_t c = b.capturedPiece, cs = b.capturedSquare;
+#ifdef TESSARYN_WORD32
+        flipSquare(pieces[c], cs);
+        flipSquare(colorPieces[pieceColor[c]], cs);
+#else
         pieces[c] ^= squareBit[cs];
         colorPieces[pieceColor[c]] ^= squareBit[cs];
+#endif
         squares[cs] = uint8_t(c);
     }
     std::memcpy(&key, &b.key, STATE_BYTES);

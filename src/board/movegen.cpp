@@ -124,9 +124,28 @@ public:
             }
     }
     // One capture per target square, lowest first, each typed by its own victim.
-    void addCaptures(uint64_t pattern, const uint64_t* typeByVictim, const uint8_t* squares, Bitboard targets) {
+    TESSARYN_WORD32_INLINE void addCaptures(uint64_t pattern, const uint64_t* typeByVictim, const uint8_t* squares,
+                                            Bitboard targets) {
         if (!targets) return;
         const bool room = roomy();
+#ifdef TESSARYN_WORD32
+        // The targets half by half, and the word as its two halves: composed as one
+        // 64-bit word, the compiler does not see that `to` leaves the high half alone.
+        // Each half is stored on its own (a pair in an array also went to the stack).
+        const uint32_t low = uint32_t(pattern), high = uint32_t(pattern >> 32);
+        Move* o = out;
+        forEachSquare(targets, [&](Square t) {
+            const uint64_t victim = typeByVictim[squares[t]];
+            if (room || o != end) {
+                const uint32_t first = low | unsigned(t) << 8 | uint32_t(victim),
+                               second = high | uint32_t(victim >> 32);
+                unsigned char* const at = reinterpret_cast<unsigned char*>(o++);
+                std::memcpy(at, &first, sizeof first);
+                std::memcpy(at + sizeof first, &second, sizeof second);
+            }
+        });
+        out = o;
+#else
         while (targets) {
             const unsigned t = popSquare(targets);
             const uint64_t word = pattern | toField(t) | typeByVictim[squares[t]];
@@ -135,6 +154,7 @@ public:
             else
                 add(word);
         }
+#endif
     }
     // Queen, rook, bishop and knight, in that order.
     void addPromotions(unsigned from, unsigned to, Color c, int type, uint64_t score) {
