@@ -29,6 +29,22 @@ inline constexpr auto doubleStepTarget = [] {
     return t;
 }();
 
+// A piece's step between `from` and `to` in its own set and in its colour's, either
+// way (the two bits are flipped). A 32-bit build flips each square in the half that
+// holds it.
+[[gnu::always_inline]] inline void flipStep(Bitboard& own, Bitboard& colour, size_t from, size_t to) {
+#ifdef TESSARYN_WORD32
+    flipSquare(own, from);
+    flipSquare(own, to);
+    flipSquare(colour, from);
+    flipSquare(colour, to);
+#else
+    const Bitboard fromTo = squareBit[from] | squareBit[to];
+    own ^= fromTo;
+    colour ^= fromTo;
+#endif
+}
+
 // Bit p is set for the pieces whose move or capture can change castling rights.
 inline constexpr unsigned CASTLING_PIECES = 1u << WHITE_ROOK | 1u << WHITE_KING | 1u << BLACK_ROOK | 1u << BLACK_KING;
 
@@ -67,16 +83,7 @@ inline void Board::doMove(const Move& m, MoveBackup& b) {
     b.movedPiece = uint8_t(p);
 
     const size_t side = size_t(sideToMove);
-#ifdef TESSARYN_WORD32
-    flipSquare(pieces[p], from);
-    flipSquare(pieces[p], to);
-    flipSquare(colorPieces[side], from);
-    flipSquare(colorPieces[side], to);
-#else
-    const Bitboard fromTo = squareBit[from] | squareBit[to];
-    pieces[p] ^= fromTo;
-    colorPieces[side] ^= fromTo;
-#endif
+    board_detail::flipStep(pieces[p], colorPieces[side], from, to);
     squares[from] = NO_PIECE;
     squares[to] = uint8_t(p);
 
@@ -126,16 +133,7 @@ inline void Board::undoMove(const MoveBackup& b) {
     if (b.anyFlag()) return undoCaptureOrSpecialMove(b);
     const size_t from = b.from, to = b.to, p = b.movedPiece;
     const unsigned mover = unsigned(sideToMove) ^ 1;
-#ifdef TESSARYN_WORD32
-    flipSquare(pieces[p], from);
-    flipSquare(pieces[p], to);
-    flipSquare(colorPieces[mover], from);
-    flipSquare(colorPieces[mover], to);
-#else
-    const Bitboard fromTo = (Bitboard(1) << from) | (Bitboard(1) << to);
-    pieces[p] ^= fromTo;
-    colorPieces[mover] ^= fromTo;
-#endif
+    board_detail::flipStep(pieces[p], colorPieces[mover], from, to);
     squares[to] = NO_PIECE;
     squares[from] = uint8_t(p);
     std::memcpy(&key, &b.key, STATE_BYTES);
