@@ -23,7 +23,10 @@ constinit const std::array<std::array<int64_t, 64>, 13> fixedPieceBalance = [] {
 static_assert([] {
     int m = 0;
     for (const auto& row : fixedPieceSquare)
-        for (const int v : row) m = v > m ? v : -v > m ? -v : m;
+        for (const int cell : row) {
+            const int v = eval_detail::absolute(cell);
+            m = v > m ? v : m;
+        }
     return (int64_t(64) * m << board_detail::FIXED_SCORE_SHIFT) + (int64_t(1) << board_detail::FIXED_SCORE_SHIFT) <=
            INT32_MAX;
 }());
