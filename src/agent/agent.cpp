@@ -8,10 +8,15 @@
 
 namespace {
 
-// Late in a game without a move count: the clock time that is never spent, and the
-// share of the time above it that one move may take.
-constexpr int64_t LATE_RESERVE_MS = 1500;
-constexpr int64_t LATE_SHARE = 100;
+// The engine's own reply latency on top of the budget, in milliseconds.
+constexpr int64_t REPLY_LATENCY_MS = 3;
+// Late in a game without a move count: the clock time kept back is LATE_RESERVE_MS plus
+// LATE_RESERVE_LATENCIES replies, and a move takes 1 / LATE_SHARE of the time above it.
+constexpr int64_t LATE_RESERVE_MS = 1000;
+constexpr int64_t LATE_RESERVE_LATENCIES = 10;
+constexpr int64_t LATE_SHARE = 60;
+// From this move counter on, without a move count, the late rule spends the clock.
+constexpr int LATE_MOVE_COUNTER = 38;
 
 }  // namespace
 
@@ -62,12 +67,7 @@ void SearchAgent::newGame() {
     board.setStartPosition();
     game.reset(board);
     if (TranspositionTable* t = getHashTable()) t->clear();
-    searchMode = TIME_CONTROL;
-    whiteTime = whiteIncrement = blackTime = blackIncrement = 0;
-    depth = 5;
-    movesToGo = moveTime = 0;
-    nodeLimit = mateLimit = 0;
-    searchMoves = MoveIterator();
+    limits = SearchLimits();
     searchInProgress = false;
 }
 
@@ -83,33 +83,44 @@ std::string SearchAgent::playMoves(const std::string& moves) { return board.play
 // The budget of a clock search. Every figure is held in 64 bits, so no clock, increment,
 // move count or move counter that fits an int overflows here.
 int SearchAgent::getTimeToThink() const {
-    int64_t budget;
-    if (searchMode == FIXED_TIME) {
-        budget = moveTime;
-    } else {
+    const SearchLimits& l = limits;
+    int64_t budget = INT32_MAX;
+    if (l.named.clock) {
         const bool white = board.sideToMove == WHITE;
-        const int64_t clock = white ? whiteTime : blackTime;
-        const int64_t inc = white ? whiteIncrement : blackIncrement;
+        const int64_t clock = white ? l.whiteTime : l.blackTime;
+        const int64_t inc = white ? l.whiteIncrement : l.blackIncrement;
+        const int64_t overhead = moveOverhead;
+        const int64_t latency = overhead + REPLY_LATENCY_MS;
         const int64_t t = clock - 10;
-        const int64_t m = 40 - int64_t(board.moveCounter);
-        if (movesToGo > 0) {
-            // t spread over the moves to go; the last move of a period still keeps a
-            // tenth of the clock back for the reply's latency.
-            const int64_t divisor = std::max<int64_t>(1, movesToGo + inc);
-            budget = std::min(t / divisor, clock - std::max<int64_t>(clock / 10, 10));
-        } else if ((m > 8 ? m : m + 5) + inc >= 8) {
-            budget = t / ((m > 8 ? m : m + 5) + inc);
+        int64_t base;
+        if (l.named.movesToGo && l.movesToGo > 0) {
+            base = t / l.movesToGo;
+        } else if (board.moveCounter < LATE_MOVE_COUNTER) {
+            // The moves left: 40 minus the move counter, 5 more from counter 32 on.
+            const int64_t m = 40 - int64_t(board.moveCounter);
+            base = t / (m > 8 ? m : m + 5);
         } else {
-            // Late in a game without a move count: the game may last hundreds of moves
-            // more, and every move costs its reply's latency on top of the budget. The
-            // last 1.5 s are never spent (only the 1 ms minimum touches them); of the
-            // rest a small share goes to each move, with half of any increment.
-            const int64_t reserve = std::clamp<int64_t>(clock, 0, LATE_RESERVE_MS);
-            const int64_t rest = clock - reserve;
-            budget = std::min(rest, rest / LATE_SHARE + std::max<int64_t>(inc, 0) / 2);
+            // The game may last hundreds of moves more, and each costs its latency on
+            // top of its budget: a reserve is kept and a share of the rest spent.
+            const int64_t reserve = std::min(clock, LATE_RESERVE_MS + LATE_RESERVE_LATENCIES * latency);
+            base = (clock - reserve) / LATE_SHARE;
         }
+        budget = base - overhead;
+        if (inc > 0) budget += inc - REPLY_LATENCY_MS;
+        // A tenth of the clock always stays; an increment larger than the clock spends
+        // at most half of it.
+        budget = std::min(budget, clock - std::max<int64_t>(clock / 10, 10) - latency);
+        if (inc > clock) budget = std::min(budget, clock / 2 - latency);
     }
+    if (l.named.moveTime) budget = std::min<int64_t>(budget, l.moveTime);
     return int(std::clamp<int64_t>(budget, 1, INT32_MAX));
+}
+
+int SearchAgent::firstIterationLimit() const {
+    if (!limits.named.clock) return FIRST_ITERATION_GRACE_MS;
+    const int64_t clock = board.sideToMove == WHITE ? limits.whiteTime : limits.blackTime;
+    const int64_t cap = clock - std::max<int64_t>(clock / 10, 10) - moveOverhead - REPLY_LATENCY_MS;
+    return int(std::clamp<int64_t>(cap, 1, FIRST_ITERATION_GRACE_MS));
 }
 
 void SearchAgent::startSearch() {
@@ -124,33 +135,16 @@ void SearchAgent::startSearch() {
     if (table) table->writeCount = 0;
 
     // The search takes its own copy of the board and the limits before "go" returns.
-    struct Limits {
-        int mode, depth, timeToThink;
-        int64_t goTime, nodeLimit;
-        int mateLimit;
-        MoveIterator searchMoves;
-    } limits{searchMode, depth,     searchMode == TIME_CONTROL || searchMode == FIXED_TIME ? getTimeToThink() : 0,
-             goTime,     nodeLimit, mateLimit,
-             searchMoves};
-    searchThread = std::thread([this, limits, table, position = board, record = game]() mutable {
+    SearchLimits copy = limits;
+    copy.goTime = goTime;
+    const int budget = copy.timed() ? getTimeToThink() : 0;
+    const int firstIteration = firstIterationLimit();
+    searchThread = std::thread([this, copy, budget, firstIteration, table, position = board, record = game]() mutable {
         SimplePVSearch search(&position);
         search.searching = &searchInProgress;
         search.table = table;
-        search.goTime = limits.goTime;
-        search.nodeLimit = limits.nodeLimit;
-        search.mateLimit = limits.mateLimit;
-        search.searchMoves = limits.searchMoves;
         search.game = &record;
-        switch (limits.mode) {
-            case FIXED_DEPTH: search.depthLimit = limits.depth; break;
-            case TIME_CONTROL:
-            case FIXED_TIME:
-                search.fixedDepth = false;
-                search.timeToThink = limits.timeToThink;
-                break;
-            case INFINITE: search.infinite = true; break;
-            default: search.depthLimit = 5; break;
-        }
+        search.setLimits(copy, budget, firstIteration);
         search.search();
     });
 }

@@ -10,17 +10,8 @@
 
 #include "board/board.h"
 #include "board/gamerecord.h"
-#include "search/movelist.h"
+#include "search/limits.h"
 #include "search/tt.h"
-
-enum SearchMode : int {
-    TIME_CONTROL = 0,
-    FIXED_DEPTH = 1,
-    MOVES_TO_GO = 2,
-    FIXED_TIME = 3,
-    SEARCH_MOVES = 4,
-    INFINITE = 5,
-};
 
 class SearchAgent {
 public:
@@ -34,22 +25,14 @@ public:
     SearchAgent& operator=(const SearchAgent&) = delete;
 
     Board board;
-    int searchMode = TIME_CONTROL;
     std::atomic<bool> searchInProgress{false};
     int64_t hashSize = 64;
     int threadCount = 1;
-    int whiteTime = 0;
-    int whiteIncrement = 0;
-    int blackTime = 0;
-    int blackIncrement = 0;
-    int depth = 5;
-    int movesToGo = 0;
-    int moveTime = 0;
-    // The limits of "go" beyond the six modes: a node count (0: none), a mate in this
-    // many moves (0: none), the root moves to search (none: all).
-    int64_t nodeLimit = 0;
-    int mateLimit = 0;
-    MoveIterator searchMoves;
+    // The limits of the last "go": the clocks, depth, moves to go, movetime and the rest.
+    SearchLimits limits;
+    // Milliseconds every move costs outside the engine ("Move Overhead"), read when a
+    // search starts.
+    int moveOverhead = 0;
     // The game from the position "position" gave up to `board`.
     GameRecord game{board};
     uint64_t currentTable = 0;
@@ -70,8 +53,11 @@ public:
     std::string setPositionByMoves(const std::string& moves);
     // The moves played on the present position, as setPositionByMoves() plays them.
     std::string playMoves(const std::string& moves);
-    // Time budget in milliseconds for the side to move (at least 1).
+    // Time budget in milliseconds of a timed search for the side to move (at least 1):
+    // the clock's budget, the movetime, or the earlier of the two.
     int getTimeToThink() const;
+    // The longest the first iteration of the next search may run, in milliseconds.
+    int firstIterationLimit() const;
 
     // Starts a search with the present limits on its own thread, after joining a
     // finished one; answers "Search in progress..." while one really runs.

@@ -3,12 +3,18 @@
 #include <ctime>
 
 #include "board/board.h"
+#include "board/rate.h"
 #include "search/movelist.h"
 #include "uci/output.h"
 
 namespace {
 
-int processorMs() { return int(std::clock() / (CLOCKS_PER_SEC / 1000)); }
+// Processor time of the process in 64-bit microseconds, which never wrap.
+int64_t processorUs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return int64_t(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
+}
 
 // Squares strictly between a and b when they share a rank, file or diagonal; empty
 // otherwise.
@@ -170,7 +176,7 @@ private:
 
 void Board::printTestReport() {
     print();
-    const int start = processorMs();
+    const int64_t start = processorUs();
     const Color side = sideToMove;
     int count = 0;
 #ifndef NDEBUG
@@ -194,12 +200,11 @@ void Board::printTestReport() {
     sendLine("sideToMove:  " + std::to_string(side));
     sendLine("Key inc:     " + std::to_string(key));
     sendLine("Key gen:     " + std::to_string(computeKey()));
-    sendLine("Time:        " + std::to_string(processorMs() - start));
+    const int64_t us = processorUs() - start;
+    sendLine("Time:        " + std::to_string(us / 1000));
     sendLine("Perft:       " + std::to_string(count));
     sendLine("MoveCounter: " + std::to_string(moveCounter));
-    // Under one second the count itself is shown rather than dividing by zero.
-    const int seconds = (processorMs() - start) / 1000;
-    sendLine("NPS:         " + std::to_string(seconds > 0 ? count / seconds : count));
+    sendLine("NPS:         " + std::to_string(perSecond(count, us)));
 }
 
 // At the last ply the legal moves are counted without generating them where the

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "board/capturelegality.h"
+#include "board/rate.h"
 #include "uci/output.h"
 #include "uci/stringutil.h"
 
@@ -105,10 +106,24 @@ int64_t SimplePVSearch::currentTimeMs() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+int64_t SimplePVSearch::currentTimeUs() {
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void SimplePVSearch::setLimits(const SearchLimits& l, int64_t budgetMs, int64_t firstIterationLimitMs) {
+    limits = l;
+    depthLimit = l.depthLimit();
+    fixedDepth = !l.timed();
+    infinite = l.infinite;
+    timeToThink = budgetMs;
+    firstIterationMs = firstIterationLimitMs;
+}
+
 bool SimplePVSearch::firstIterationRuns() {
     if (--graceCountdown > 0) return true;
     graceCountdown = CLOCK_POLL_INTERVAL;
-    if (currentTimeMs() - startTime < FIRST_ITERATION_GRACE_MS) return true;
+    if (currentTimeMs() < firstIterationEnd) return true;
     ignoreStops = false;
     return false;
 }
@@ -117,7 +132,7 @@ bool SimplePVSearch::firstIterationRuns() {
 bool SimplePVSearch::limitReached() {
     pollCountdown = CLOCK_POLL_INTERVAL;
     const bool timed = !fixedDepth && !infinite;
-    return stopped = (nodeLimit > 0 && nodes >= nodeLimit) || (timed && currentTimeMs() >= deadline);
+    return stopped = (limits.nodes > 0 && nodes >= limits.nodes) || (timed && currentTimeMs() >= deadline);
 }
 
 std::string SimplePVSearch::scoreText(int s) {
@@ -125,8 +140,6 @@ std::string SimplePVSearch::scoreText(int s) {
     if (s < -MATE_DISPLAY) return "mate " + StringUtil::toString((-20000 - s) / 2);
     return "cp " + StringUtil::toString(s);
 }
-
-int64_t SimplePVSearch::nodesPerSecond(int64_t n, int64_t ms) { return ms > 1000 ? n / (ms / 1000) : n; }
 
 int SimplePVSearch::mateLineLength(int s) {
     if (s > MATE_DISPLAY) return 2 * ((20001 - s) / 2) - 1;
@@ -159,9 +172,12 @@ void SimplePVSearch::search() {
     std::fill(&history[0][0], &history[0][0] + 13 * 64, 0);
     for (auto& ply : killers) ply[0] = ply[1] = Move(0, 0, 0, 0, 0);
     startTime = currentTimeMs();
-    deadline = (goTime > 0 ? goTime : startTime) + timeToThink;
+    // Both count from the "go", so the time to start the search thread is spent from them.
+    const int64_t origin = limits.goTime > 0 ? limits.goTime : startTime;
+    deadline = origin + timeToThink;
+    firstIterationEnd = origin + firstIterationMs;
     pollCountdown = graceCountdown = CLOCK_POLL_INTERVAL;
-    nothingToPoll = (fixedDepth || infinite) && nodeLimit <= 0;
+    nothingToPoll = (fixedDepth || infinite) && limits.nodes <= 0;
     stopped = false;
     score = iterativeDeepening(local);
 }
@@ -172,7 +188,7 @@ int SimplePVSearch::iterativeDeepening(Board& b) {
     rootMoves = MoveIterator();
     b.generateCaptures(rootMoves, b.sideToMove);
     b.generateNonCaptures(rootMoves, b.sideToMove);
-    if (searchMoves.count() > 0) restrictTo(rootMoves, searchMoves);
+    if (limits.searchMoves.count() > 0) restrictTo(rootMoves, limits.searchMoves);
 
     // A root without legal moves shows mate 0 when checkmated and cp 0 when stalemated.
     const Move* firstLegalRootMove = firstLegalMove(b, rootMoves);
@@ -184,13 +200,17 @@ int SimplePVSearch::iterativeDeepening(Board& b) {
     const GameRecord& record = game && game->size() > 0 && game->last() == RulePosition(b) ? *game : rootOnly;
 
     // A mate in N shows at depth 2N at the latest.
+    const int mateLimit = limits.mate;
     const int lastDepth = mateLimit > 0 ? std::min(depthLimit, 2 * std::min(mateLimit, 40) + 1) : depthLimit;
 
+    // Microseconds spent in adopted iterations; "time" shows them in milliseconds.
     int64_t total = 0;
+    const int64_t searchStartUs = currentTimeUs();
+    const auto hashfull = [this] { return StringUtil::toString(table ? table->hashFull() : 1); };
     int rootValues[128];
     for (int d = 1; d <= lastDepth; ++d) {
         PvLine pv;
-        const int64_t t0 = currentTimeMs();
+        const int64_t t0 = currentTimeUs();
         ignoreStops = d == 1;
         const int v = -pvSearch(b, -MATE_SCORE, MATE_SCORE, d, 0, pv, true, true);
         ignoreStops = false;
@@ -205,20 +225,26 @@ int SimplePVSearch::iterativeDeepening(Board& b) {
         if (d == 1 ? stopped : stopRequested()) {
             Move legal;
             if (d == 1 && b.findLegalMove(pv.moves[0], legal)) best = pv.moves[0];
+            // The whole search's count, so that a client that set a node limit sees it
+            // spent.
+            if (printInfo) {
+                const int64_t us = currentTimeUs() - searchStartUs;
+                output("info nodes " + StringUtil::toString(nodes) + " time " + StringUtil::toString(us / 1000) +
+                       " nps " + StringUtil::toString(perSecond(nodes, us, 1000)) + " hashfull " + hashfull());
+            }
             break;
         }
         best = pv.moves[0];
-        total += currentTimeMs() - t0;
+        total += currentTimeUs() - t0;
         if (printInfo) {
-            const std::string n = StringUtil::toString(nodes), t = StringUtil::toString(total);
-            const std::string nps = StringUtil::toString(nodesPerSecond(nodes, total));
+            const std::string n = StringUtil::toString(nodes), t = StringUtil::toString(total / 1000);
+            const std::string nps = StringUtil::toString(perSecond(nodes, total, 1000));
             const std::string ds = StringUtil::toString(d);
             const std::string s = rootHasMove ? scoreText(best.score) : rootInCheck ? "mate 0" : "cp 0";
             output("info depth " + ds);
             output("info depth " + ds + " score " + s + " time " + t + " nodes " + n + " nps " + nps + " pv" +
                    printedLine(b, pv, record, mateLineLength(best.score)));
-            output("info nodes " + n + " time " + t + " nps " + nps + " hashfull " +
-                   StringUtil::toString(table ? table->hashFull() : 1));
+            output("info nodes " + n + " time " + t + " nps " + nps + " hashfull " + hashfull());
         }
         if (mateLimit > 0 && best.score > MATE_DISPLAY && (20001 - best.score) / 2 <= mateLimit) break;
     }

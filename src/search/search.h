@@ -9,6 +9,7 @@
 #include "board/board.h"
 #include "board/gamerecord.h"
 #include "eval/evaluator.h"
+#include "search/limits.h"
 #include "search/movelist.h"
 #include "search/ordering.h"
 #include "search/pvline.h"
@@ -41,20 +42,20 @@ public:
     bool infinite = false;
     Evaluator evaluator;
     int64_t deadline = 0;  // wall-clock milliseconds
-    // When the "go" was read (0: when the search starts). The deadline counts from
-    // here, so the time to start the search thread is part of the budget.
-    int64_t goTime = 0;
     MoveIterator rootMoves;
     Move killers[KILLER_PLIES][2];
     int history[13][64];
-    // Further limits of "go": a node count (0: none), a mate in this many moves (0:
-    // none), and the root moves to search (none: all of them).
-    int64_t nodeLimit = 0;
-    int mateLimit = 0;
-    MoveIterator searchMoves;
+    // The limits of the "go" line: the stop test reads its node count, the deepening its
+    // mate limit and root moves, and every deadline counts from its `goTime`.
+    SearchLimits limits;
+    // The longest the first iteration may run before a stop or the deadline cuts it.
+    int64_t firstIterationMs = FIRST_ITERATION_GRACE_MS;
     // The game that led to the root (null: the root alone), for the printed line.
     const GameRecord* game = nullptr;
 
+    // Takes the limits of a "go" line: the depth and deadline they give, the budget of a
+    // timed search, and how long the first iteration may run at most.
+    void setLimits(const SearchLimits& l, int64_t budgetMs, int64_t firstIterationLimitMs);
     void search();
     int getScore() const { return score; }
     // Whether to stop, given the searching flag: at once when it is clear, and when a
@@ -67,6 +68,7 @@ public:
         return limitReached();
     }
     static int64_t currentTimeMs();
+    static int64_t currentTimeUs();
 
     int pvSearch(Board& b, int alpha, int beta, int depth, int ply, PvLine& pv, bool allowNullMove, bool allowIid);
     int quiescence(Board& b, int alpha, int beta, int depthLeft, PvLine& pv);
@@ -74,8 +76,6 @@ public:
 
     // Text of a score for the info line: "cp N" or "mate N".
     static std::string scoreText(int s);
-    // Nodes per second by whole seconds of elapsed time.
-    static int64_t nodesPerSecond(int64_t nodes, int64_t ms);
     // How many moves a line shown with this score holds at most: a mate in k takes
     // 2k - 1 moves, being mated in k takes 2k; other scores do not bound the line.
     static int mateLineLength(int s);
@@ -103,9 +103,9 @@ private:
     }
 
     // Whether the first iteration still ignores "stop" (also sent by quit, ucinewgame
-    // and a new table) and the deadline: it does until it has run for
-    // FIRST_ITERATION_GRACE_MS, which only a contrived position (dozens of queens) ever
-    // reaches.
+    // and a new table) and the deadline: it does until `firstIterationMs` after the "go"
+    // (FIRST_ITERATION_GRACE_MS, or less on a short clock), which only a contrived
+    // position (dozens of queens) ever reaches.
     bool firstIterationRuns();
 
     std::atomic<bool> ownFlag{true};
@@ -113,7 +113,8 @@ private:
     // Set by search() when neither a deadline nor a node limit applies: the stop test
     // then reads only the flag.
     bool nothingToPoll = false;
-    bool ignoreStops = false;  // inside the first iteration
+    bool ignoreStops = false;       // inside the first iteration
+    int64_t firstIterationEnd = 0;  // wall-clock milliseconds
     int graceCountdown = 0;
     int pollCountdown = 0;
 };

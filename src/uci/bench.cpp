@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "board/board.h"
+#include "board/rate.h"
 #include "search/search.h"
 #include "uci/output.h"
 #include "uci/stringutil.h"
@@ -58,9 +59,9 @@ const char* const BENCH_POSITIONS[] = {
     "2kr3r/ppp2ppp/2n5/2b1p3/4P1q1/2PP1N2/PP3PPP/RNBQ1RK1 w - - 0 12",
 };
 
-int64_t nowMs() {
+int64_t nowUs() {
     using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 }  // namespace
@@ -92,7 +93,7 @@ int runPerft(const std::string& depthText, const std::string& fen) {
 
 int runBench(const std::string& depthText) {
     const int depth = depthText.empty() ? BENCH_DEPTH : StringUtil::toInt(depthText);
-    int64_t nodes = 0, ms = 0;
+    int64_t nodes = 0, us = 0;
     TranspositionTable table("DefaultHashTable", 16);
     for (const char* fen : benchPositions()) {
         Board board;
@@ -102,12 +103,12 @@ int runBench(const std::string& depthText) {
         search->table = &table;
         search->depthLimit = depth;
         sendLine(std::string("position fen ") + fen);
-        const int64_t start = nowMs();
+        const int64_t start = nowUs();
         search->search();
-        ms += nowMs() - start;
+        us += nowUs() - start;
         nodes += search->nodes;
     }
-    std::fprintf(stderr, "Time: %lld ms\n", static_cast<long long>(ms));
-    sendLine(std::to_string(nodes) + " nodes " + std::to_string(ms > 0 ? nodes * 1000 / ms : nodes) + " nps");
+    std::fprintf(stderr, "Time: %lld ms\n", static_cast<long long>(us / 1000));
+    sendLine(std::to_string(nodes) + " nodes " + std::to_string(perSecond(nodes, us, 1000)) + " nps");
     return 0;
 }

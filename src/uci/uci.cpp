@@ -9,6 +9,7 @@
 
 #include "agent/agent.h"
 #include "board/board.h"
+#include "uci/goline.h"
 #include "uci/output.h"
 #include "uci/stringutil.h"
 
@@ -90,100 +91,9 @@ void Uci::position() {
     if (!rejected.empty()) send("info string illegal move " + rejected + ": the moves from it on are not played");
 }
 
-namespace {
-
-bool isGoKeyword(const std::string& word) {
-    static const char* const keywords[] = {"searchmoves", "ponder", "wtime", "btime", "winc",     "binc",
-                                           "movestogo",   "depth",  "nodes", "mate",  "movetime", "infinite"};
-    for (const char* k : keywords)
-        if (word == k) return true;
-    return false;
-}
-
-// The words "nodes N", "mate N" and "searchmoves m1 m2 ..." of a "go" line, and the
-// line without them, which is then read like any other "go" line.
-struct GoExtras {
-    bool present = false;      // one of the three words stands on the line
-    bool searchMoves = false;  // "searchmoves" does
-    int64_t nodes = 0;         // 0 or less: none
-    int mate = 0;              // 0 or less: none
-    MoveIterator moves;        // the legal root moves named after "searchmoves"
-    std::string rest;
-};
-
-GoExtras readGoExtras(const std::string& line, Board& position) {
-    GoExtras x;
-    std::vector<std::string> words;
-    for (size_t start = 0; start <= line.size();) {
-        const size_t end = std::min(line.find(' ', start), line.size());
-        if (end > start) words.push_back(line.substr(start, end - start));
-        start = end + 1;
-    }
-    x.rest = line;
-    for (const std::string& w : words) x.present |= w == "nodes" || w == "mate" || w == "searchmoves";
-    if (!x.present) return x;
-
-    x.rest = "go";
-    for (size_t i = 1; i < words.size(); ++i) {
-        const std::string& w = words[i];
-        const bool hasValue = i + 1 < words.size() && !isGoKeyword(words[i + 1]);
-        if (w == "nodes") {
-            if (hasValue) x.nodes = std::strtoll(words[++i].c_str(), nullptr, 10);
-        } else if (w == "mate") {
-            if (hasValue) x.mate = StringUtil::toInt(words[++i]);
-        } else if (w == "searchmoves") {
-            // A set of moves: those that are no legal move of the root are skipped.
-            x.searchMoves = true;
-            for (; i + 1 < words.size() && !isGoKeyword(words[i + 1]); ++i) {
-                Move m, legal;
-                if (position.parseMove(words[i + 1], m) && position.findLegalMove(m, legal)) x.moves.add(legal);
-            }
-        } else {
-            x.rest += " " + w;
-        }
-    }
-    return x;
-}
-
-}  // namespace
-
 void Uci::go() {
-    using StringUtil::contains, StringUtil::getAfterString, StringUtil::getMiddleString, StringUtil::toInt;
     SearchAgent& agent = SearchAgent::getInstance();
-    GoExtras extras = readGoExtras(line, agent.board);
-    const std::string& text = extras.rest;
-    agent.nodeLimit = extras.nodes > 0 ? extras.nodes : 0;
-    agent.mateLimit = extras.mate > 0 ? extras.mate : 0;
-    agent.searchMoves = extras.moves;
-    if (contains(text, "wtime")) {
-        agent.searchMode = TIME_CONTROL;
-        agent.whiteTime = toInt(getMiddleString(text, "wtime ", " "));
-        agent.whiteIncrement = toInt(getMiddleString(text, "winc ", " "));
-        agent.blackTime = toInt(getMiddleString(text, "btime ", " "));
-        agent.blackIncrement = toInt(getAfterString(text, "binc "));
-        agent.movesToGo = toInt(getAfterString(text, "movestogo "));
-    } else if (contains(text, "go depth")) {
-        agent.searchMode = FIXED_DEPTH;
-        agent.depth = toInt(getAfterString(text, "go depth "));
-    } else if (contains(text, "go movestogo")) {
-        agent.searchMode = MOVES_TO_GO;
-        agent.movesToGo = toInt(getAfterString(text, "go movestogo "));
-    } else if (contains(text, "go movetime")) {
-        agent.searchMode = FIXED_TIME;
-        agent.moveTime = toInt(getAfterString(text, "go movetime "));
-    } else if (contains(text, "go infinite")) {
-        agent.searchMode = INFINITE;
-    } else if (agent.nodeLimit > 0 || agent.mateLimit > 0) {
-        // A node or mate limit without a depth of its own searches as deep as the
-        // search goes.
-        agent.searchMode = FIXED_DEPTH;
-        agent.depth = 80;
-    } else if (extras.searchMoves || contains(text, "go searchmoves")) {
-        agent.searchMode = SEARCH_MOVES;
-    } else {
-        agent.searchMode = FIXED_DEPTH;
-        agent.depth = 1;
-    }
+    agent.limits = readGoLine(line, agent.board, agent.limits);
     agent.startSearch();
 }
 
@@ -224,6 +134,8 @@ void Uci::setOption() {
         if (TranspositionTable* t = agent.getHashTable()) t->clear();
     } else if (name == "Threads" && findOption("Threads") >= 0) {
         agent.threadCount = StringUtil::toInt(getOption("Threads").getValue());
+    } else if (name == "Move Overhead" && findOption("Move Overhead") >= 0) {
+        agent.moveOverhead = std::clamp(StringUtil::toInt(getOption("Move Overhead").getValue()), 0, MAX_MOVE_OVERHEAD);
     } else if (name == "Hash" && findOption("Hash") >= 0) {
         agent.stopAndWait();
         agent.resizeHashTable(StringUtil::toInt(getOption("Hash").getValue()));
@@ -258,5 +170,6 @@ std::vector<UciOption*> makeDefaultOptions() {
         new UciOption("Hash", SPIN, "128", "128", 1, 4096, ""),
         new UciOption("Threads", SPIN, cpus, cpus, 1, 8, ""),
         new UciOption("Clear Hash", BUTTON, "", "", 0, 0, ""),
+        new UciOption("Move Overhead", SPIN, "0", "0", 0, MAX_MOVE_OVERHEAD, ""),
     };
 }

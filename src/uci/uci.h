@@ -59,5 +59,7 @@ public:
 
 // Processors online, at most 8; 1 when the system cannot tell.
 int cpuCount();
-// The three options the engine offers: Hash, Threads and Clear Hash.
+// The largest "Move Overhead" in milliseconds.
+constexpr int MAX_MOVE_OVERHEAD = 5000;
+// The options the engine offers: Hash, Threads, Clear Hash and Move Overhead.
 std::vector<UciOption*> makeDefaultOptions();

@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <cstdio>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "../board/test_support.h"
 #include "agent/agent.h"
@@ -17,13 +21,17 @@ protected:
     static void SetUpTestSuite() { ensureKeys(); }
     void SetUp() override { agent.resizeHashTable(0); }
 
+    // A clock line for the side to move, as "go wtime ... btime ..." gives it.
     void setClock(int wtime, int btime, int winc, int binc, int movesToGo) {
-        agent.searchMode = TIME_CONTROL;
-        agent.whiteTime = wtime;
-        agent.blackTime = btime;
-        agent.whiteIncrement = winc;
-        agent.blackIncrement = binc;
-        agent.movesToGo = movesToGo;
+        SearchLimits& l = agent.limits;
+        l = SearchLimits();
+        l.named.clock = true;
+        l.whiteTime = wtime;
+        l.blackTime = btime;
+        l.whiteIncrement = winc;
+        l.blackIncrement = binc;
+        l.named.movesToGo = movesToGo != 0;
+        l.movesToGo = movesToGo;
     }
     // White to move at the given move counter (the FEN's full-move number).
     void setMoveCounter(int counter) {
@@ -39,26 +47,37 @@ TEST_F(AgentTest, ClockBudgets) {
         const char* name;
         const char* moves;  // played from the start position
         int counter;        // or 0: the moves decide the counter
-        int wtime, btime, winc, binc, movesToGo;
+        int wtime, btime, winc, binc, movesToGo, overhead;
         int expected;
     } cases[] = {
-        {"move 1", "", 1, 60000, 60000, 0, 0, 0, 1538},                 // 59990 / 39
-        {"move 33", "", 33, 60000, 60000, 0, 0, 0, 4999},               // 59990 / (45 - 33)
-        {"movestogo 20", "", 1, 60000, 60000, 0, 0, 20, 2999},          // 59990 / 20
-        {"increment 1000", "", 1, 60000, 60000, 1000, 0, 0, 57},        // 59990 / (39 + 1000)
-        {"increment 2000", "", 1, 60000, 60000, 2000, 0, 0, 29},        // 59990 / (39 + 2000)
-        {"black's clock", "e2e4", 0, 1000, 60000, 0, 0, 0, 1578},       // 59990 / 38
-        {"black's increment", "e2e4", 0, 60000, 60000, 0, 2, 0, 1499},  // 59990 / (38 + 2)
-        {"movestogo 1", "", 1, 5010, 60000, 0, 0, 1, 4509},             // a tenth of the clock kept
-        {"movestogo 1, 50 ms", "", 1, 50, 60000, 0, 0, 1, 40},          // 10 ms kept at least
-        {"movestogo 1, 12 ms", "", 1, 12, 60000, 0, 0, 1, 2},
-        {"movestogo 2", "", 1, 5010, 60000, 0, 0, 2, 2500},
-        {"move 37, divisor 8", "", 37, 8010, 8010, 0, 0, 0, 1000},  // 8000 / (45 - 37)
-        {"10 ms left", "", 1, 10, 60000, 0, 0, 0, 1},
-        {"5 ms left", "", 1, 5, 60000, 0, 0, 0, 1},
-        {"nothing left", "", 1, 0, 60000, 0, 0, 0, 1},
-        {"11 ms left", "", 1, 11, 60000, 0, 0, 0, 1},
-        {"huge clock", "", 1, 2000000000, 2000000000, 0, 0, 0, 51282051},
+        {"move 1", "", 1, 60000, 60000, 0, 0, 0, 0, 1538},                 // 59990 / 39
+        {"move 33", "", 33, 60000, 60000, 0, 0, 0, 0, 4999},               // 59990 / (45 - 33)
+        {"movestogo 20", "", 1, 60000, 60000, 0, 0, 20, 0, 2999},          // 59990 / 20
+        {"increment 1000", "", 1, 60000, 60000, 1000, 0, 0, 0, 2535},      // 1538 + 1000 - 3
+        {"increment 2000", "", 1, 60000, 60000, 2000, 0, 0, 0, 3535},      // 1538 + 2000 - 3
+        {"black's clock", "e2e4", 0, 1000, 60000, 0, 0, 0, 0, 1578},       // 59990 / 38
+        {"black's increment", "e2e4", 0, 60000, 60000, 0, 2, 0, 0, 1577},  // 1578 + 2 - 3
+        {"white's increment unused by black", "e2e4", 0, 60000, 60000, 900, 0, 0, 0, 1578},
+        {"move overhead", "", 1, 60000, 60000, 0, 0, 0, 100, 1438},  // 1538 - 100
+        {"move overhead and increment", "", 1, 60000, 60000, 1000, 0, 0, 100, 2435},
+        {"increment above the clock", "", 1, 500, 60000, 1000, 0, 0, 0, 247},  // 500 / 2 - 3
+        {"movestogo 1", "", 1, 5010, 60000, 0, 0, 1, 0, 4506},                 // a tenth and 3 ms kept
+        {"movestogo 1, overhead", "", 1, 5010, 60000, 0, 0, 1, 100, 4406},
+        {"movestogo 1, 50 ms", "", 1, 50, 60000, 0, 0, 1, 0, 37},  // 10 ms and 3 ms kept
+        {"movestogo 1, 12 ms", "", 1, 12, 60000, 0, 0, 1, 0, 1},
+        {"movestogo 2", "", 1, 5010, 60000, 0, 0, 2, 0, 2500},
+        {"move 37, divisor 8", "", 37, 8010, 8010, 0, 0, 0, 0, 1000},            // 8000 / (45 - 37)
+        {"move 38, late", "", 38, 60000, 60000, 0, 0, 0, 0, 982},                // (60000 - 1030) / 60
+        {"move 38, late, increment", "", 38, 60000, 60000, 100, 0, 0, 0, 1079},  // 982 + 100 - 3
+        {"move 38, late, overhead", "", 38, 60000, 60000, 0, 0, 0, 100, 866},    // (60000 - 2030) / 60 - 100
+        {"move 500, late", "", 500, 7030, 7030, 0, 0, 0, 0, 100},                // (7030 - 1030) / 60
+        {"late, inside the reserve", "", 38, 1030, 1030, 0, 0, 0, 0, 1},
+        {"late, movestogo", "", 60, 5010, 5010, 0, 0, 10, 0, 500},  // 5000 / 10
+        {"10 ms left", "", 1, 10, 60000, 0, 0, 0, 0, 1},
+        {"5 ms left", "", 1, 5, 60000, 0, 0, 0, 0, 1},
+        {"nothing left", "", 1, 0, 60000, 0, 0, 0, 0, 1},
+        {"11 ms left", "", 1, 11, 60000, 0, 0, 0, 0, 1},
+        {"huge clock", "", 1, 2000000000, 2000000000, 0, 0, 0, 0, 51282051},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -67,48 +86,85 @@ TEST_F(AgentTest, ClockBudgets) {
         else
             agent.setPositionByMoves(c.moves);
         setClock(c.wtime, c.btime, c.winc, c.binc, c.movesToGo);
+        agent.moveOverhead = c.overhead;
         EXPECT_EQ(agent.getTimeToThink(), c.expected);
     }
 }
 
-// Late in a game without a move count (from move counter 38, or 38 + the increment) the
-// last 1.5 s of the clock are never spent except through the 1 ms minimum, and a move
-// takes a hundredth of the time above them and half the increment.
+// A movetime beside a clock: the earlier deadline counts; a moves-to-go that the line
+// does not name is not used.
+TEST_F(AgentTest, LimitsOfTheLineOnly) {
+    setMoveCounter(1);
+    setClock(60000, 60000, 0, 0, 0);
+    agent.limits.named.moveTime = true;
+    for (const auto& [moveTime, expected] : {std::pair{500, 500}, {5000, 1538}, {0, 1}}) {
+        agent.limits.moveTime = moveTime;
+        EXPECT_EQ(agent.getTimeToThink(), expected) << moveTime;
+    }
+    agent.limits.named.clock = false;
+    for (int moveTime : {1, 500, 2500, 100000}) {
+        agent.limits.moveTime = moveTime;
+        EXPECT_EQ(agent.getTimeToThink(), moveTime) << "the movetime alone";
+    }
+
+    setClock(60000, 60000, 0, 0, 20);
+    agent.limits.named.movesToGo = false;
+    EXPECT_EQ(agent.getTimeToThink(), 1538) << "a moves-to-go of an earlier line";
+}
+
+// Late in a game without a move count (from move counter 38) the last 1 s and ten
+// replies of the clock are never spent except through the 1 ms minimum, and a move
+// takes a sixtieth of the time above them.
 TEST_F(AgentTest, LateBudgetsKeepAReserve) {
-    for (int counter : {38, 39, 45, 46, 137, 138, 300, 100000}) {
+    for (int counter : {38, 39, 45, 137, 300, 100000}) {
         setMoveCounter(counter);
-        for (int wtime : {0, 9, 10, 17, 1000, 1500, 1600, 2000, 60000, 1000000}) {
-            for (int winc : {0, 1, 5, 100}) {
-                if (45 - counter + winc >= 8) continue;  // the move-counter divisor applies
-                SCOPED_TRACE("counter " + std::to_string(counter) + " wtime " + std::to_string(wtime) + " winc " +
-                             std::to_string(winc));
-                setClock(wtime, 60000, winc, 0, 0);
-                const int rest = std::max(0, wtime - 1500);
-                EXPECT_EQ(agent.getTimeToThink(), std::max(1, std::min(rest, rest / 100 + winc / 2)));
+        for (int overhead : {0, 100}) {
+            const int reserve = 1000 + 10 * (overhead + 3);
+            for (int wtime : {0, 9, 10, 17, 1000, reserve - 1, reserve, reserve + 59, reserve + 60, 60000}) {
+                SCOPED_TRACE("counter " + std::to_string(counter) + " wtime " + std::to_string(wtime) + " overhead " +
+                             std::to_string(overhead));
+                setClock(wtime, 60000, 0, 0, 0);
+                agent.moveOverhead = overhead;
+                EXPECT_EQ(agent.getTimeToThink(), std::max(1, std::max(0, wtime - reserve) / 60 - overhead));
             }
         }
     }
-    setMoveCounter(137);  // 45 - 137 + 100 = 8: still the divisor
-    setClock(60000, 60000, 100, 0, 0);
-    EXPECT_EQ(agent.getTimeToThink(), 59990 / 8);
 }
 
-// No clock, increment, move count or move counter that fits an int overflows the budget,
-// which is always at least 1 ms and never more than the clock (when that is above 1 ms).
+// The first iteration may run 1 s, or less when the clock holds less: never past the
+// tenth of the clock that stays.
+TEST_F(AgentTest, FirstIterationLimit) {
+    setMoveCounter(1);
+    agent.limits = SearchLimits();
+    EXPECT_EQ(agent.firstIterationLimit(), 1000) << "no clock";
+    for (const auto& [clock, overhead, expected] :
+         {std::tuple{60000, 0, 1000}, {500, 0, 447}, {500, 100, 347}, {20, 0, 7}, {5, 0, 1}, {0, 0, 1}}) {
+        setClock(clock, 60000, 0, 0, 0);
+        agent.moveOverhead = overhead;
+        EXPECT_EQ(agent.firstIterationLimit(), expected) << clock << " ms, overhead " << overhead;
+    }
+}
+
+// No clock, increment, move count, move counter or move overhead that fits an int (the
+// option keeps the overhead within 0..5000) overflows the budget, which is always at
+// least 1 ms and leaves a tenth of the clock (when the clock is above 11 ms).
 TEST_F(AgentTest, ExtremeLimitsGiveABudgetWithinTheClock) {
     const int values[] = {INT_MIN, -100000, -11, -1, 0, 1, 11, 100000, INT_MAX};
-    for (int counter : {INT_MIN, -5, 0, 1, 45, INT_MAX}) {
+    for (int counter : {INT_MIN, -5, 0, 1, 37, 38, 45, INT_MAX}) {
         agent.board.moveCounter = counter;
         for (int wtime : values)
             for (int winc : values)
-                for (int movesToGo : values) {
-                    SCOPED_TRACE("counter " + std::to_string(counter) + " wtime " + std::to_string(wtime) + " winc " +
-                                 std::to_string(winc) + " movestogo " + std::to_string(movesToGo));
-                    setClock(wtime, 60000, winc, 0, movesToGo);
-                    const int budget = agent.getTimeToThink();
-                    EXPECT_GE(budget, 1);
-                    EXPECT_LE(budget, std::max(1, wtime));
-                }
+                for (int movesToGo : values)
+                    for (int overhead : {0, 5000}) {
+                        SCOPED_TRACE("counter " + std::to_string(counter) + " wtime " + std::to_string(wtime) +
+                                     " winc " + std::to_string(winc) + " movestogo " + std::to_string(movesToGo) +
+                                     " overhead " + std::to_string(overhead));
+                        setClock(wtime, 60000, winc, 0, movesToGo);
+                        agent.moveOverhead = overhead;
+                        const int budget = agent.getTimeToThink();
+                        EXPECT_GE(budget, 1);
+                        EXPECT_LE(budget, std::max<int64_t>(1, int64_t(wtime) - std::max(wtime / 10, 10)));
+                    }
     }
 }
 
@@ -117,61 +173,64 @@ TEST_F(AgentTest, ExtremeLimitsGiveABudgetWithinTheClock) {
 // with a period of `periodMoves` moves, "movestogo" counting down and the clock refilled
 // after the period's last move. Returns the plies played before a clock reached zero,
 // or `limit` when none did.
-int survivedPlies(SearchAgent& agent, int clockMs, int incMs, int periodMoves, int latency, int limit) {
+int survivedPlies(SearchAgent& agent, int clockMs, int incMs, int periodMoves, int latency, int overhead, int limit) {
     int clock[2] = {clockMs, clockMs};
-    agent.searchMode = TIME_CONTROL;
-    agent.whiteIncrement = agent.blackIncrement = incMs;
+    agent.moveOverhead = overhead;
     for (int ply = 0; ply < limit; ++ply) {
         const int side = ply % 2;
         const int movesMade = ply / 2;  // by this side, before this move
         agent.board.setFen(std::string("4k3/8/8/8/8/8/8/4K3 ") + (side == 0 ? "w" : "b") + " - - 0 " +
                            std::to_string(ply + 1));
-        agent.whiteTime = clock[0];
-        agent.blackTime = clock[1];
-        agent.movesToGo = periodMoves > 0 ? periodMoves - movesMade % periodMoves : 0;
+        SearchLimits& l = agent.limits;
+        l.named.clock = true;
+        l.whiteTime = clock[0];
+        l.blackTime = clock[1];
+        l.whiteIncrement = l.blackIncrement = incMs;
+        l.movesToGo = periodMoves > 0 ? periodMoves - movesMade % periodMoves : 0;
+        l.named.movesToGo = periodMoves > 0;
         clock[side] -= agent.getTimeToThink() + latency;
         if (clock[side] <= 0) return ply;
         clock[side] += incMs;
-        if (periodMoves > 0 && agent.movesToGo == 1) clock[side] += clockMs;
+        if (periodMoves > 0 && l.movesToGo == 1) clock[side] += clockMs;
     }
     return limit;
 }
 
-// Long games at sudden death and with a moves-per-period clock keep a clock above zero
-// for far more plies than tournament games last, at 1, 2 and 3 ms of latency per move.
+// Long games keep a clock above zero for far more plies than tournament games last:
+// sudden death at 1, 2, 5 and 60 s, with a move overhead of 100 ms and that much real
+// latency, with an increment and with a moves-per-period clock.
 TEST_F(AgentTest, LongGamesKeepAClock) {
     const struct {
-        int clockMs, incMs, periodMoves, latency;
+        int clockMs, incMs, periodMoves, latency, overhead;
         int plies;  // that must be survived
     } cases[] = {
-        {1000, 0, 0, 2, 220},  // two thirds of 1 s are spent by counter 38
-        {2000, 0, 0, 3, 320},   {5000, 0, 0, 3, 750},     {60000, 0, 0, 3, 1400},
-        {60000, 0, 0, 1, 2400}, {10000, 100, 0, 3, 5000}, {5000, 0, 40, 3, 5000},
+        {1000, 0, 0, 2, 0, 200},       {2000, 0, 0, 3, 0, 300},      {5000, 0, 0, 3, 0, 400},
+        {60000, 0, 0, 3, 0, 1000},     {60000, 0, 0, 103, 100, 300}, {180000, 0, 0, 103, 100, 300},
+        {10000, 100, 0, 3, 0, 5000},   {1000, 10, 0, 3, 0, 5000},    {5000, 0, 40, 3, 0, 5000},
+        {5000, 0, 40, 103, 100, 5000},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE("clock " + std::to_string(c.clockMs) + " inc " + std::to_string(c.incMs) + " period " +
-                     std::to_string(c.periodMoves) + " latency " + std::to_string(c.latency));
-        EXPECT_GE(survivedPlies(agent, c.clockMs, c.incMs, c.periodMoves, c.latency, c.plies), c.plies);
+        const std::string name = std::to_string(c.clockMs) + "+" + std::to_string(c.incMs) + " period " +
+                                 std::to_string(c.periodMoves) + " latency " + std::to_string(c.latency) +
+                                 " overhead " + std::to_string(c.overhead);
+        SCOPED_TRACE(name);
+        const int survived = survivedPlies(agent, c.clockMs, c.incMs, c.periodMoves, c.latency, c.overhead, 5000);
+        std::printf("[ survival ] %s ms: %d plies\n", name.c_str(), survived);
+        EXPECT_GE(survived, c.plies);
     }
 }
 
-TEST_F(AgentTest, FixedTimeIsTheMoveTime) {
-    setClock(60000, 60000, 0, 0, 0);
-    for (int moveTime : {1, 500, 2500, 100000}) {
-        agent.searchMode = FIXED_TIME;
-        agent.moveTime = moveTime;
-        EXPECT_EQ(agent.getTimeToThink(), moveTime);
-    }
-}
 
 TEST_F(AgentTest, NewGameResetsTheLimitsAndKeepsTheOptions) {
     agent.resizeHashTable(1);
     agent.threadCount = 4;
     agent.setPositionByMoves("e2e4 e7e5 g1f3");
     setClock(1000, 2000, 30, 40, 12);
-    agent.searchMode = FIXED_TIME;
-    agent.depth = 9;
-    agent.moveTime = 777;
+    agent.limits.depth = 9;
+    agent.limits.moveTime = 777;
+    agent.limits.named.moveTime = true;
+    agent.limits.nodes = 5000;
+    agent.moveOverhead = 30;
     const Board stored = agent.board;
     ASSERT_TRUE(agent.hashPut(stored, 55, 3, 0, 20000, EXACT, Move(sq("e2"), sq("e4"), NO_PIECE, 0)));
     TranspositionTable* table = agent.getHashTable();
@@ -179,14 +238,17 @@ TEST_F(AgentTest, NewGameResetsTheLimitsAndKeepsTheOptions) {
     agent.newGame();
 
     EXPECT_TRUE(sameBoard(agent.board, Board()));
-    EXPECT_EQ(agent.searchMode, TIME_CONTROL);
-    EXPECT_EQ(agent.whiteTime, 0);
-    EXPECT_EQ(agent.blackTime, 0);
-    EXPECT_EQ(agent.whiteIncrement, 0);
-    EXPECT_EQ(agent.blackIncrement, 0);
-    EXPECT_EQ(agent.depth, 5);
-    EXPECT_EQ(agent.movesToGo, 0);
-    EXPECT_EQ(agent.moveTime, 0);
+    const SearchLimits& l = agent.limits;
+    EXPECT_FALSE(l.timed());
+    EXPECT_EQ(l.whiteTime, 0);
+    EXPECT_EQ(l.blackTime, 0);
+    EXPECT_EQ(l.whiteIncrement, 0);
+    EXPECT_EQ(l.blackIncrement, 0);
+    EXPECT_EQ(l.depth, 5);
+    EXPECT_EQ(l.movesToGo, 0);
+    EXPECT_EQ(l.moveTime, 0);
+    EXPECT_EQ(l.nodes, 0);
+    EXPECT_EQ(agent.moveOverhead, 30) << "an option, kept";
     EXPECT_FALSE(agent.searchInProgress);
     EXPECT_EQ(agent.hashSize, 1);
     EXPECT_EQ(agent.threadCount, 4);

@@ -45,13 +45,15 @@ void expectReport(const Report& r, const Board& board, int moves) {
     const long long count = 1000000LL * moves;
     EXPECT_EQ(r.values[4], std::to_string(count));
     EXPECT_EQ(r.values[5], std::to_string(board.moveCounter));
-    // NPS divides by whole seconds (the count itself under one second); the clock is
-    // read again for it, so the elapsed seconds may have moved on by one.
+    // NPS is the count per second of the same interval that Time shows in whole
+    // milliseconds, so it lies between the rates of Time and of Time + 1 ms.
     const long long time = std::stoll(r.values[3]);
     ASSERT_GE(time, 0);
     const long long nps = std::stoll(r.values[6]);
-    const long long seconds = time / 1000;
-    EXPECT_TRUE(nps == (seconds == 0 ? count : count / seconds) || nps == count / (seconds + 1)) << nps;
+    EXPECT_GE(nps, count * 1000 / (time + 1)) << "time " << time;
+    if (time > 0) {
+        EXPECT_LE(nps, count * 1000 / time) << "time " << time;
+    }
 }
 
 TEST(BoardReport, AfterFirstMoveFen) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "board/rate.h"
 #include "search_support.h"
 #include "uci/bench.h"
 
@@ -37,14 +38,24 @@ TEST(SearchOutput, ScoreText) {
     for (const auto& c : cases) EXPECT_EQ(SimplePVSearch::scoreText(c.score), c.text) << c.score;
 }
 
-TEST(SearchOutput, NodesPerSecondCountsWholeSeconds) {
+// Nodes per second over the elapsed microseconds, taken as at least one millisecond,
+// without overflow for any count below 2^63.
+TEST(SearchOutput, NodesPerSecond) {
     const struct {
-        int64_t nodes, ms, nps;
-    } cases[] = {{5000, 300, 5000},  {5000, 1999, 5000}, {5000, 2500, 2500},
-                 {5000, 0, 5000},    {5000, 1000, 5000}, {5000, 1001, 5000},
-                 {5000, 3999, 1666}, {0, 5000, 0},       {int64_t(1) << 40, 10000, (int64_t(1) << 40) / 10}};
-    for (const auto& c : cases)
-        EXPECT_EQ(SimplePVSearch::nodesPerSecond(c.nodes, c.ms), c.nps) << c.nodes << " in " << c.ms;
+        int64_t nodes, us, nps;
+    } cases[] = {
+        {5000, 300000, 16666},
+        {5000, 1999000, 2501},
+        {5000, 2500000, 2000},
+        {5000, 0, 5000000},
+        {5000, 999, 5000000},
+        {5000, 1001, 4995004},
+        {0, 5000, 0},
+        {INT64_MAX, 1000000, INT64_MAX},
+        {INT64_MAX, 10000000, INT64_MAX / 10},
+        {int64_t(1) << 62, 3000000000LL, (int64_t(1) << 62) / 3000},
+    };
+    for (const auto& c : cases) EXPECT_EQ(perSecond(c.nodes, c.us, 1000), c.nps) << c.nodes << " in " << c.us << " us";
 }
 
 // "go depth 1": the three lines of the iteration, then the best move, which is the one
@@ -278,7 +289,7 @@ TEST(Search, NodeLimit) {
     for (const int64_t limit : {int64_t(1), int64_t(2000), int64_t(30000), int64_t(200000)}) {
         SCOPED_TRACE(limit);
         SearchHarness h(KIWIPETE);
-        h.search->nodeLimit = limit;
+        h.search->limits.nodes = limit;
         const std::vector<std::string>& lines = h.run();
         const std::vector<std::string> second = scoreLines(lines);
         ASSERT_FALSE(second.empty());

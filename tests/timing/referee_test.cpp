@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@ struct TimeControl {
     int incMs;        // added after every move
     int periodMoves;  // 0: sudden death; else moves per period, "movestogo" counting down
     int latencyMs;    // charged on top of every measured reply
+    int overheadMs;   // the engine's "Move Overhead"
 };
 
 // Plays the engine against itself for `plies` plies under `tc`. A game that ends before
@@ -41,6 +43,7 @@ public:
     std::string play(int plies) {
         if (!engine_.started()) return "cannot start " + enginePath();
         if (!engine_.readLine(PROMPT)) return "no banner";
+        engine_.send("setoption name Move Overhead value " + std::to_string(tc_.overheadMs));
         if (!newGame(1)) return "no readyok before the first game";
         for (int ply = 0; ply < plies; ++ply) {
             if (gameOver() && !newGame(board_.moveCounter)) return "no readyok after ply " + std::to_string(ply);
@@ -133,8 +136,9 @@ private:
     std::map<uint64_t, int> seen_;
 };
 
-// Sudden death and a moves-per-period clock, each over a game longer than tournament
-// games last; both engines of a game are this engine.
+// Sudden death, an increment and a moves-per-period clock, each over a game longer than
+// tournament games last, and a minute's game with a move overhead and that much latency
+// charged on every reply; both engines of a game are this engine.
 TEST(RefereeTest, ClockNeverReachesZero) {
     ensureKeys();
     const struct {
@@ -142,15 +146,20 @@ TEST(RefereeTest, ClockNeverReachesZero) {
         TimeControl tc;
         int plies;
     } cases[] = {
-        {"1+0", {1000, 0, 0, 2}, 200},
-        {"5+0", {5000, 0, 0, 3}, 600},
-        {"60+0", {60000, 0, 0, 3}, 1000},
-        {"40 moves in 5 s", {5000, 0, 40, 3}, 240},
+        {"1+0", {1000, 0, 0, 2, 0}, 200},
+        {"2+0", {2000, 0, 0, 3, 0}, 300},
+        {"5+0", {5000, 0, 0, 3, 0}, 400},
+        {"1+0.05", {1000, 50, 0, 3, 0}, 200},
+        {"40 moves in 5 s", {5000, 0, 40, 3, 0}, 240},
+        {"60+0, overhead 100", {60000, 0, 0, 103, 100}, 300},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        std::printf("[ clock game ] %s, %d plies\n", c.name, c.plies);
+        std::fflush(stdout);
         Referee referee(c.tc);
         EXPECT_EQ(referee.play(c.plies), "");
+        std::printf("[ clock game ] lowest clock %lld ms\n", referee.lowestClockUs() / 1000);
         RecordProperty(std::string("lowest clock us, ") + c.name, std::to_string(referee.lowestClockUs()));
     }
 }

@@ -115,6 +115,14 @@ Board positionAfter(const std::string& fen, const std::vector<std::string>& move
     return b;
 }
 
+// The value after `word` in a line ("info nodes 123 ..." gives 123 for "nodes"), or -1.
+long long valueAfter(const std::string& line, const std::string& word) {
+    const std::vector<std::string> w = words(line);
+    for (size_t i = 0; i + 1 < w.size(); ++i)
+        if (w[i] == word) return std::atoll(w[i + 1].c_str());
+    return -1;
+}
+
 // Checks the lines of one search from `position` up to its "bestmove": every line has
 // one of the search's shapes; iterations 1, 2, ... each print their three lines; every
 // printed principal variation is legal; the best move is legal and is the first move of
@@ -131,6 +139,16 @@ int checkSearch(const std::vector<std::string>& lines, const Board& position, bo
         if (!startsWith(l, "info currmove ")) iterationLines.push_back(l);
     }
     iterationLines.pop_back();  // the bestmove line
+    // A search that a limit or "stop" ended within an iteration adds the count of the
+    // whole search, which no completed iteration's count exceeds.
+    if (iterationLines.size() % 3 == 1 && startsWith(iterationLines.back(), "info nodes ")) {
+        const long long whole = valueAfter(iterationLines.back(), "nodes");
+        for (const std::string& l : iterationLines)
+            if (startsWith(l, "info nodes ")) {
+                EXPECT_LE(valueAfter(l, "nodes"), whole) << l;
+            }
+        iterationLines.pop_back();
+    }
     EXPECT_EQ(iterationLines.size() % 3, 0u) << joined(lines);
     int depth = 0;
     std::vector<std::string> lastPv;
@@ -172,6 +190,7 @@ std::vector<std::string> expectedUciReply() {
         "option name Hash type spin default 128 min 1 max 4096",
         "option name Threads type spin default " + std::to_string(processorsShown()) + " min 1 max 8",
         "option name Clear Hash type button ",
+        "option name Move Overhead type spin default 0 min 0 max 5000",
         "uciok",
     };
 }
@@ -377,16 +396,30 @@ TEST(EngineBlackbox, GoForms) {
         {"position startpos", {}, "go  depth   4", 4, 4},
         {"position startpos", {}, "go", 1, 1},
         {"position startpos", {}, "go ponder", 1, 1},
+        // Only the side to move's clock makes a clock search.
         {"position startpos", {}, "go btime 1000 binc 10", 1, 1},
+        {"position startpos moves e2e4", {"e2e4"}, "go btime 1000 binc 10", 2, 80},
+        {"position startpos moves e2e4", {"e2e4"}, "go wtime 1000 winc 10", 1, 1},
         {"position startpos", {}, "go movestogo 30", 5, 5},
         {"position startpos", {}, "go searchmoves e2e4 d2d4", 5, 5},
-        // "wtime" decides before "depth": a clock search of 25 ms goes deeper than 2.
-        {"position startpos", {}, "go depth 2 wtime 1000 btime 1000", 3, 80},
+        // Every limit of the line applies: the depth ends a clock search and a
+        // movetime search that have time left.
+        {"position startpos", {}, "go depth 2 wtime 100000 btime 100000", 2, 2},
+        {"position startpos", {}, "go wtime 866320 btime 852039 winc 14000 binc 14000 depth 5 movetime 2000", 5, 5},
+        {"position startpos", {}, "go movetime 300000 depth 4", 4, 4},
+        {"position startpos", {}, "go depth 3 movestogo 30", 3, 3},
+        // A depth of 0 beside another limit is ignored; a word without its number reads
+        // 0 and the next token is read as a word.
+        {"position startpos", {}, "go depth 0 movetime 30", 1, 80},
+        {"position startpos", {}, "go depth movetime 30", 1, 80},
+        {"position startpos", {}, "go movetime depth 3", 1, 3},
+        {"position startpos", {}, "go depth 3 depth 2", 2, 2},
         {"position startpos", {}, "go wtime 300 btime 300", 1, 80},
         {"position startpos moves e2e4", {"e2e4"}, "go wtime 1000 btime 2000 winc 10 binc 10 movestogo 5", 1, 80},
         {"position startpos", {}, "go movetime 30", 1, 80},
         {"position startpos", {}, "go depth 0", 0, 0},
         {"position startpos", {}, "go depth", 0, 0},
+        {"position startpos", {}, "go depth -3", 0, 0},
     };
     Session s;
     for (const auto& c : cases) {
@@ -400,23 +433,32 @@ TEST(EngineBlackbox, GoForms) {
 }
 
 // Searches whose length is the point: the answer comes when the budget is spent, from
-// the clock of the side to move, with the increment added to the divisor.
+// the clock of the side to move with its increment, less the move overhead, or the
+// movetime when that comes first.
 TEST(EngineBlackbox, TimedSearchesSpendTheirBudget) {
     const struct {
         const char* position;
         std::vector<std::string> moves;
         const char* go;
+        int overheadMs;
         int budgetMs;
     } cases[] = {
-        {"position startpos", {}, "go movetime 500", 500},
-        {"position startpos", {}, "go wtime 1010 btime 60000 movestogo 2", 500},
-        {"position startpos moves e2e4", {"e2e4"}, "go wtime 60000 btime 1010 movestogo 2", 500},
-        {"position startpos", {}, "go wtime 19510 btime 19510", 500},                  // 19500 / (40 - 1)
-        {"position startpos", {}, "go wtime 60010 btime 60010 winc 81 binc 81", 500},  // 60000 / (39 + 81)
+        {"position startpos", {}, "go movetime 500", 0, 500},
+        {"position startpos", {}, "go wtime 1010 btime 60000 movestogo 2", 0, 500},
+        {"position startpos moves e2e4", {"e2e4"}, "go wtime 60000 btime 1010 movestogo 2", 0, 500},
+        {"position startpos", {}, "go wtime 19510 btime 19510", 0, 500},                  // 19500 / (40 - 1)
+        {"position startpos", {}, "go wtime 7810 btime 7810 winc 303 binc 303", 0, 500},  // 7800 / 39 + 303 - 3
+        {"position startpos", {}, "go winc 303 wtime 7810", 0, 500},
+        {"position startpos", {}, "go wtime 23410 btime 23410", 100, 500},  // 23400 / 39 - 100
+        {"position startpos", {}, "go depth 40 movetime 500", 0, 500},
+        {"position startpos", {}, "go wtime 60010 btime 60010 movetime 500", 0, 500},
+        {"position startpos", {}, "go movetime 500 wtime 100000 btime 100000", 0, 500},
+        {"position startpos", {}, "go wtime 35110 btime 35110 movetime 3000", 0, 900},  // 35100 / 39
     };
     Session s;
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.position) + " / " + c.go);
+        SCOPED_TRACE(std::string(c.position) + " / " + c.go + " / overhead " + std::to_string(c.overheadMs));
+        s.send("setoption name Move Overhead value " + std::to_string(c.overheadMs));
         s.send(c.position);
         EXPECT_EQ(s.sync(), std::vector<std::string>{});
         const auto t0 = Clock::now();
@@ -526,6 +568,10 @@ TEST(EngineBlackbox, SetOptionThenSearch) {
         sizeof(void*) == 8 ? "setoption name Hash value 5000" : "setoption name Hash value 1024",
         "setoption name Clear Hash",
         "setoption name Threads value 4",
+        "setoption name Move Overhead value 100",
+        "setoption name Move Overhead value 99999",
+        "setoption name Move Overhead value -7",
+        "setoption name Move Overhead value fast",
         "setoption name hash value 32",
         "setoption name NoSuchOption value 3",
     };
@@ -686,13 +732,6 @@ TEST(EngineBlackbox, ResidentMemory) {
 
 namespace {
 
-// The value after `word` in a line ("info nodes 123 ..." gives 123 for "nodes"), or -1.
-long long valueAfter(const std::string& line, const std::string& word) {
-    const std::vector<std::string> w = words(line);
-    for (size_t i = 0; i + 1 < w.size(); ++i)
-        if (w[i] == word) return std::atoll(w[i + 1].c_str());
-    return -1;
-}
 
 // The score text ("cp 12", "mate 2") of the last second info line.
 std::string lastScore(const std::vector<std::string>& lines) {
