@@ -1,5 +1,6 @@
 // A UCI engine process behind pipes: line framing, a timestamped dialogue,
-// waiting for lines, and isready/readyok pairing.
+// waiting for lines, isready/readyok pairing, and optionally a lag on
+// everything the engine sends.
 
 import { spawn } from 'node:child_process';
 
@@ -31,12 +32,18 @@ export const processHooks = { started: null, ended: null };
 
 export class Engine {
   // label names the engine in the dialogue ("A" or "B"); t0 is the
-  // nowMs() that dialogue times count from.
-  constructor({ path, args = [], label, t0 = nowMs() }) {
+  // nowMs() that dialogue times count from. With delayMs, all the engine's
+  // output, and its exit, reach the rest of the harness that much later
+  // than they came out of the pipe, in order: a slow link between the
+  // engine and the referee, on which every deadline and clock is measured.
+  constructor({ path, args = [], label, t0 = nowMs(), delayMs = 0 }) {
     this.path = path;
     this.args = args;
     this.label = label;
     this.t0 = t0;
+    this.delayMs = delayMs;
+    this.lag = []; // { due, fn }: output held back by delayMs, oldest first
+    this.lagTimer = null;
     this.dialogue = []; // { t, dir: '>' | '<' | '!', text }
     this.waiters = [];
     this.readyQueue = [];
@@ -52,16 +59,21 @@ export class Engine {
     liveEngines.add(this);
     if (this.proc.pid && processHooks.started) processHooks.started(this.proc.pid);
     this.exited = new Promise((resolve) => {
+      let seen = false;
       const done = (code, signal) => {
-        if (this.exit) return;
-        this.exit = { code, signal, t: nowMs() };
-        liveEngines.delete(this);
-        if (this.proc.pid && processHooks.ended) processHooks.ended(this.proc.pid);
-        this.note(`process ended: ${this.exitText()}`);
-        const err = new EngineExit(this);
-        for (const w of this.waiters.splice(0)) w.reject(err);
-        for (const r of this.readyQueue.splice(0)) r.fail(err);
-        resolve(this.exit);
+        if (seen) return;
+        seen = true;
+        // Like the end of a slow link, the exit is seen after the last line.
+        this.receive(() => {
+          this.exit = { code, signal, t: nowMs() };
+          liveEngines.delete(this);
+          if (this.proc.pid && processHooks.ended) processHooks.ended(this.proc.pid);
+          this.note(`process ended: ${this.exitText()}`);
+          const err = new EngineExit(this);
+          for (const w of this.waiters.splice(0)) w.reject(err);
+          for (const r of this.readyQueue.splice(0)) r.fail(err);
+          resolve(this.exit);
+        });
       };
       this.proc.on('exit', done);
       this.proc.on('error', (e) => {
@@ -73,20 +85,23 @@ export class Engine {
     let buf = '';
     this.proc.stdout.setEncoding('utf8');
     this.proc.stdout.on('data', (chunk) => {
-      // Every line of a chunk is stamped with the chunk's arrival, so time
-      // spent on earlier lines is never charged to the engine.
+      // Every line of a chunk is stamped with the chunk's arrival (with a
+      // lag, its delivery), so time spent on earlier lines is never charged
+      // to the engine.
       const t = nowMs();
       buf += chunk;
+      const lines = [];
       let nl;
       while ((nl = buf.indexOf('\n')) >= 0) {
-        const line = buf.slice(0, nl).replace(/\r$/, '');
+        lines.push(buf.slice(0, nl).replace(/\r$/, ''));
         buf = buf.slice(nl + 1);
-        this.handle(line, t);
       }
+      if (lines.length) this.receive((at) => { for (const line of lines) this.handle(line, at); }, t);
     });
     this.proc.stdout.on('end', () => {
-      if (buf) this.handle(buf.replace(/\r$/, ''));
+      const rest = buf.replace(/\r$/, '');
       buf = '';
+      if (rest) this.receive((t) => this.handle(rest, t));
     });
     let ebuf = '';
     this.proc.stderr.setEncoding('utf8');
@@ -102,6 +117,33 @@ export class Engine {
       if (ebuf) this.log('!', ebuf);
       ebuf = '';
     });
+  }
+
+  // Passes what came from the engine at `arrival` on to fn(t), t being the
+  // time the harness receives it: at once, or delayMs later and after
+  // everything the engine sent before.
+  receive(fn, arrival = nowMs()) {
+    if (this.delayMs <= 0) {
+      fn(arrival);
+      return;
+    }
+    this.lag.push({ due: arrival + this.delayMs, fn });
+    if (this.lagTimer === null && this.lag.length === 1) this.lagWake();
+  }
+
+  lagWake() {
+    const wait = this.lag[0].due - nowMs();
+    // A timer may fire a fraction of a millisecond early; what is not due
+    // then waits for the next one.
+    if (wait > 0) this.lagTimer = setTimeout(() => this.lagFlush(), Math.ceil(wait));
+    else this.lagFlush();
+  }
+
+  lagFlush() {
+    this.lagTimer = null;
+    const t = nowMs();
+    while (this.lag.length && this.lag[0].due <= t) this.lag.shift().fn(t);
+    if (this.lag.length && this.lagTimer === null) this.lagWake();
   }
 
   exitText() {

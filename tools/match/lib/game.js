@@ -133,7 +133,7 @@ export async function playGame(ctx) {
 
   const mkPlayer = (label, color) => {
     const conf = cfg.players[label];
-    const engine = new Engine({ path: conf.path, label, t0 });
+    const engine = new Engine({ path: conf.path, label, t0, delayMs: conf.delayMs ?? 0 });
     return {
       label, color, conf, engine,
       checked: conf.checked,
@@ -273,7 +273,8 @@ export async function playGame(ctx) {
   try {
     for (const p of players) p.engine.start();
     for (const p of players) {
-      p.engine.note(`game start at monotonic ${t0.toFixed(3)} ms, ${startedAt.toISOString()}; pid ${p.engine.proc.pid}`);
+      p.engine.note(`game start at monotonic ${t0.toFixed(3)} ms, ${startedAt.toISOString()}; pid ${p.engine.proc.pid}` +
+        (p.engine.delayMs ? `; its output reaches the harness ${p.engine.delayMs} ms late` : ''));
     }
     // Both set up at once; the first failure decides.
     const setups = players.map((p) => setUp(p));

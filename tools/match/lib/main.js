@@ -41,6 +41,8 @@ const USAGE = `usage: node tools/match/match.js [options]
                        uci = the whole UCI set (default strict)
   --check-opponent     check B as well (always so with --opponent self)
   --margin MS          time allowed beyond the clock before a forfeit (default 0)
+  --delay MS           A's output reaches the harness MS ms late, as over a slow
+                       link; the clocks and deadlines count the lag (default 0)
   --hang MS            bestmove wait beyond the clock before a hang (default 5000)
   --ready MS           readyok deadline after isready (default 1000)
   --quit MS            exit deadline after quit (default 2000)
@@ -111,6 +113,7 @@ export function buildConfig(argv) {
       info: { type: 'string', default: 'strict' },
       'check-opponent': { type: 'boolean', default: false },
       margin: { type: 'string', default: '0' },
+      delay: { type: 'string', default: '0' },
       hang: { type: 'string', default: '5000' },
       ready: { type: 'string', default: '1000' },
       quit: { type: 'string', default: '2000' },
@@ -133,12 +136,12 @@ export function buildConfig(argv) {
   const aOptions = mergeOptions(aDefaults, aGiven);
   // Defaults not given on the command line are sent only when advertised.
   const ifOffered = aDefaults.map(([n]) => n).filter((n) => !aGiven.some(([g]) => g === n));
-  const A = { path: enginePath, options: aOptions, ifOffered, checked: true, info: o.info };
+  const A = { path: enginePath, options: aOptions, ifOffered, checked: true, info: o.info, delayMs: int(o.delay, 'delay') };
   let B;
   const elo = int(o.elo, 'elo');
   const bExtra = o['opponent-option'].map(parseOption);
   if (o.opponent === 'self') {
-    B = { ...A, options: mergeOptions(aOptions, bExtra), ifOffered: ifOffered.filter((n) => !bExtra.some(([g]) => g === n)) };
+    B = { ...A, options: mergeOptions(aOptions, bExtra), ifOffered: ifOffered.filter((n) => !bExtra.some(([g]) => g === n)), delayMs: 0 };
   } else if (o.opponent === 'stockfish') {
     const sf = [['Threads', '1'], ['Hash', '16']];
     if (elo > 0) sf.push(['UCI_LimitStrength', 'true'], ['UCI_Elo', String(elo)]);
@@ -268,7 +271,8 @@ export function summarize(results, cfg, wallSeconds) {
   const text = [
     `Engine A: ${cfg.players.A.path}`,
     `Engine B: ${cfg.players.B.path} (${cfg.opponentText})`,
-    `Games: ${results.length}, tc ${cfg.tc.text}, concurrency ${cfg.concurrency}, seed ${cfg.seed}`,
+    `Games: ${results.length}, tc ${cfg.tc.text}, concurrency ${cfg.concurrency}, seed ${cfg.seed}` +
+      (cfg.players.A.delayMs ? `, A's output delayed ${cfg.players.A.delayMs} ms` : ''),
     `A: W ${w}  D ${d}  L ${l}  score ${(elo.score * 100).toFixed(1)}%`,
     `Elo difference (A - B): ${formatElo(elo)} (95%)`,
     `Endings: ${Object.entries(reasons).sort((x, y) => y[1] - x[1]).map(([r, n]) => `${r} ${n}`).join(', ')}`,
