@@ -23,13 +23,20 @@ else ifneq ($(findstring aarch64,$(MACHINE)),)
 else
   ARCH ?= generic
 endif
-EXE ?= tessaryn$(if $(WINDOWS),.exe,)
+# A build for another Linux processor is named after it (tessaryn-aarch64), so that it
+# never overwrites this machine's ./tessaryn; a Windows build is tessaryn.exe.
+HOST := $(shell uname -m)
+CROSS_CPU := $(if $(MACHINE),$(if $(WINDOWS)$(findstring $(HOST),$(MACHINE)),,$(firstword $(subst -, ,$(MACHINE)))),)
+PROGRAM := tessaryn$(if $(WINDOWS),.exe,)
+EXE ?= $(if $(CROSS_CPU),tessaryn-$(CROSS_CPU),$(PROGRAM))
+# install keeps a name given as EXE=..., and installs a default-named cross build as the
+# target's own tessaryn.
+INSTALL_NAME = $(if $(filter file,$(origin EXE)),$(PROGRAM),$(notdir $(EXE)))
 PREFIX ?= /usr/local
 BINDIR ?= $(PREFIX)/bin
 MANDIR ?= $(PREFIX)/share/man/man6
 # Runs a binary of the target for profile-build: wine or qemu-user for a cross build.
-HOST := $(shell uname -m)
-RUN ?= $(if $(WINDOWS)$(if $(findstring $(HOST),$(MACHINE)),,1),scripts/run-binary.sh,)
+RUN ?= $(if $(WINDOWS)$(CROSS_CPU),scripts/run-binary.sh,)
 
 # Link-time optimisation: on unless LTO=off (a quicker rebuild while editing).
 LTO ?= on
@@ -89,11 +96,11 @@ profile-build:
 
 install: build
 	install -d $(DESTDIR)$(BINDIR) $(DESTDIR)$(MANDIR)
-	install -m 755 $(EXE) $(DESTDIR)$(BINDIR)/$(notdir $(EXE))
+	install -m 755 $(EXE) $(DESTDIR)$(BINDIR)/$(INSTALL_NAME)
 	install -m 644 doc/tessaryn.6 $(DESTDIR)$(MANDIR)/tessaryn.6
 
 uninstall:
-	rm -f $(DESTDIR)$(BINDIR)/$(notdir $(EXE)) $(DESTDIR)$(MANDIR)/tessaryn.6
+	rm -f $(DESTDIR)$(BINDIR)/$(INSTALL_NAME) $(DESTDIR)$(MANDIR)/tessaryn.6
 
 # The downloadable binaries into dist/, each kept only when it prints the bench
 # signature on its platform or emulator (a script: it drives several builds).
@@ -106,7 +113,7 @@ help:
 	@echo "Targets:"
 	@echo "  build (default)  the optimised engine as ./$(EXE)"
 	@echo "  profile-build    the same, optimised with a profile recorded from 'bench'"
-	@echo "  install          $(EXE) into \$$(DESTDIR)\$$(PREFIX)/bin, its man page into share/man/man6"
+	@echo "  install          ./$(EXE) as \$$(DESTDIR)\$$(PREFIX)/bin/$(INSTALL_NAME), its man page into share/man/man6"
 	@echo "  uninstall        removes what install put there"
 	@echo "  release          every downloadable binary into dist/, each checked, and dist/SHA256SUMS"
 	@echo "  clean            removes build/, dist/ and ./$(EXE)"
@@ -116,7 +123,8 @@ help:
 	@echo "  fuzz             every fuzz target for SECONDS=600"
 	@echo ""
 	@echo "Variables:"
-	@echo "  EXE=name         binary name (default tessaryn, tessaryn.exe for Windows)"
+	@echo "  EXE=name         binary name (default tessaryn; tessaryn.exe for Windows; tessaryn-CPU,"
+	@echo "                   such as tessaryn-aarch64, for a Linux processor other than this machine's)"
 	@echo "  CXX=compiler     g++ or clang++ (default g++); cross compilers, for instance"
 	@echo "                   CXX=x86_64-w64-mingw32-g++-posix (Windows, static .exe) or"
 	@echo "                   CXX='clang++ --target=aarch64-linux-gnu' (Linux aarch64, static)"
