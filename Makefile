@@ -72,8 +72,18 @@ BINARY := $(BUILDDIR)/tessaryn$(if $(WINDOWS),.exe,)
 
 all: build
 
+# Every binary that build writes inside this repository is listed in $(BINARIES) with
+# its checksum, so that clean removes it under whatever EXE name it was built, and only
+# while it is still the file make wrote. A binary written outside the repository is not
+# listed, and clean leaves it alone.
+BINARIES := build/binaries
+EXE_PATH = $(patsubst $(CURDIR)/%,%,$(abspath $(EXE)))
+
 build: $(BINARY)
 	@if [ "$(abspath $(BINARY))" != "$(abspath $(EXE))" ]; then cp $(BINARY) $(EXE) && echo "built $(EXE)"; fi
+	@case "$(EXE_PATH)" in /*) ;; *) mkdir -p $(dir $(BINARIES)) && \
+	  { [ ! -f $(BINARIES) ] || awk -v path="$(EXE_PATH)" '{ p = $$0; sub(/^[0-9]+ [0-9]+ /, "", p); if (p != path) print }' $(BINARIES); \
+	    echo "$$(cksum <"$(EXE_PATH)") $(EXE_PATH)"; } >$(BINARIES).$$$$ && mv $(BINARIES).$$$$ $(BINARIES);; esac
 
 $(BINARY): $(OBJECTS)
 	$(CXX) -o $@ $(OBJECTS) $(ENGINE_LDFLAGS)
@@ -116,7 +126,8 @@ help:
 	@echo "  install          ./$(EXE) as \$$(DESTDIR)\$$(PREFIX)/bin/$(INSTALL_NAME), its man page into share/man/man6"
 	@echo "  uninstall        removes what install put there"
 	@echo "  release          every downloadable binary into dist/, each checked, and dist/SHA256SUMS"
-	@echo "  clean            removes build/, dist/ and ./$(EXE)"
+	@echo "  clean            removes build/, dist/, ./tessaryn and every binary that build wrote under"
+	@echo "                   another EXE name in this repository"
 	@echo "  check            every build and test that CI runs (scripts/check.sh; needs CMake)"
 	@echo "  match            a match against stockfish: GAMES=200 TC=5+0.05 CONCURRENCY=4 ELO=1800"
 	@echo "  match-self       self-play;  match-test: the match harness's own tests"
@@ -139,7 +150,12 @@ help:
 	@echo "Compiler: $(CXX) ($(MACHINE)), ARCH=$(ARCH)"
 
 clean:
-	rm -rf build dist tessaryn tessaryn.exe $(EXE)
+	@if [ -f $(BINARIES) ]; then while read -r sum size path; do \
+	  case "$$path" in /* | ../* | */../*) continue;; esac; \
+	  if [ -f "$$path" ] && [ "$$(cksum <"$$path")" = "$$sum $$size" ]; then rm -f "$$path" && echo "removed $$path"; \
+	  elif [ -e "$$path" ]; then echo "kept $$path: changed since make built it"; fi; \
+	done <$(BINARIES); fi
+	rm -rf build dist tessaryn tessaryn.exe
 
 # The targets below are tools for developers, not the engine build: they need CMake,
 # Node.js or the fuzzing runtime.
