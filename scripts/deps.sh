@@ -93,16 +93,42 @@ runtimes() {
   fi
 }
 
+# The packages are installed without the ones they only recommend (everything needed is
+# named); the line printed for a user who is not root installs the same.
+apt_options=(-y --no-install-recommends)
+
+# apt's own progress, read from its status descriptor, in one line for every tenth of the
+# download and of the installation (a fresh machine takes minutes here).
+progress() {
+  local kind _ percent what step last=
+  while IFS=: read -r kind _ percent what; do
+    case $kind in
+      dlstatus) kind=downloading ;;
+      pmstatus) kind=installing ;;
+      pmerror) echo "  error: $what" >&2; continue ;;
+      *) continue ;;
+    esac
+    [[ $percent =~ ^[0-9]+ ]] || continue
+    step=$((BASH_REMATCH / 10 * 10))
+    if [ "$kind $step" != "$last" ]; then
+      last="$kind $step"
+      echo "  $kind $step % after $((SECONDS - start)) s: $what" >&2
+    fi
+  done
+}
+
 install() {
   [ ${#want[@]} -gt 0 ] || return 0
   if [ "$(id -u)" -ne 0 ]; then
     echo "Missing packages. Run as root:"
-    echo "  apt-get install -y ${want[*]}"
+    echo "  apt-get update && apt-get install ${apt_options[*]} ${want[*]}"
     exit 1
   fi
   echo "installing: ${want[*]}" >&2
   export DEBIAN_FRONTEND=noninteractive
-  apt-get install -y -qq --no-install-recommends "${want[@]}" >/dev/null
+  local start=$SECONDS
+  apt-get install -qq "${apt_options[@]}" -o APT::Status-Fd=3 "${want[@]}" 3>&1 >/dev/null | progress
+  echo "  installed in $((SECONDS - start)) s" >&2
 }
 
 collect() {
@@ -114,6 +140,7 @@ collect() {
 # The package lists are read only when something is missing.
 collect
 if [ ${#want[@]} -gt 0 ] && [ "$(id -u)" -eq 0 ]; then
+  echo "reading the package lists (apt-get update)" >&2
   apt-get update -qq
   collect
 fi
