@@ -4,7 +4,7 @@
 # bench signature of both release binaries, the compiler-only `make` build, the Windows
 # binary under wine and the aarch64 binary under qemu-user, clock games against the
 # release binary (alone, as they measure real replies), a short match and a short
-# fuzzing run.
+# fuzzing run; first the source layout.
 # Environment: JOBS=N parallel build and test jobs (default: every processor).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,14 +12,13 @@ jobs=${JOBS:-$(nproc)}
 
 scripts/deps.sh check
 
-# The layout is the one clang-format 14 gives (.clang-format); other versions break
-# lines differently, so they are not asked.
-formatter_major=$(clang-format --version 2>/dev/null | sed -n 's/.*version \([0-9]*\).*/\1/p')
-if [ "$formatter_major" = 14 ]; then
-  echo "== source layout (clang-format 14)"
+# The layout is the one clang-format 15 gives (.clang-format), which deps.sh installs on
+# x86-64; where there is none, format-check.sh says what to install and it is skipped.
+if formatter=$(scripts/format-check.sh --which); then
+  echo "== source layout ($formatter)"
   scripts/format-check.sh
 else
-  echo "== source layout: not checked, clang-format 14 defines it (found ${formatter_major:-none})"
+  echo "== source layout: not checked (see the line above)"
 fi
 
 # A throwaway wine prefix, and its server ended with it.

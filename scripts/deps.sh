@@ -6,9 +6,11 @@
 #   scripts/deps.sh check   everything scripts/check.sh needs: CMake and Ninja, the 32-bit
 #                           runtime, googletest, clang with its sanitizer and fuzzer
 #                           runtimes, the Windows and aarch64 cross tools with wine and
-#                           qemu-user, Node.js and stockfish
+#                           qemu-user, Node.js and stockfish, and the pinned
+#                           clang-format (from npm, into build/clang-format)
 set -euo pipefail
 mode=${1:-build}
+root=$(cd "$(dirname "$0")/.." && pwd)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
@@ -57,7 +59,6 @@ tools() {
   [ "$mode" = check ] || return 0
   need_cmd cmake cmake
   need_cmd ninja ninja-build
-  need_cmd clang-format clang-format
   need_cmd clang++ clang
   need_cmd x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64-posix
   need_cmd wine wine
@@ -131,6 +132,23 @@ install() {
   echo "  installed in $((SECONDS - start)) s" >&2
 }
 
+# The layout check's clang-format (scripts/format-check.sh tells why this one): the npm
+# package from scripts/clang-format's lock file, installed into build/clang-format anew
+# whenever the lock file there differs. It carries a binary for x86-64 Linux only;
+# elsewhere format-check.sh says what is missing.
+formatter() {
+  [ "$mode" = check ] && [ "$(uname -m)" = x86_64 ] || return 0
+  local src=$root/scripts/clang-format dest=$root/build/clang-format
+  if cmp -s "$src/package-lock.json" "$dest/package-lock.json" && [ -x "$dest/node_modules/clang-format/bin/linux_x64/clang-format" ]; then
+    return 0
+  fi
+  echo "installing clang-format 15 (npm package clang-format 1.8.0) into build/clang-format" >&2
+  rm -rf "$dest"
+  mkdir -p "$dest"
+  cp "$src/package.json" "$src/package-lock.json" "$dest/"
+  (cd "$dest" && npm ci --silent --no-audit --no-fund)
+}
+
 collect() {
   want=()
   tools
@@ -154,3 +172,4 @@ if [ ${#want[@]} -gt 0 ]; then
   echo "Still missing after installing: ${want[*]}" >&2
   exit 1
 fi
+formatter
