@@ -4,7 +4,7 @@
 # bench signature of both release binaries, the compiler-only `make` build, the Windows
 # binary under wine and the aarch64 binary under qemu-user, clock games against the
 # release binary (alone, as they measure real replies), a short match and a short
-# fuzzing run; first the source layout.
+# fuzzing run; first the source layout and the man page.
 # Environment: JOBS=N parallel build and test jobs (default: every processor).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,6 +20,10 @@ if formatter=$(scripts/format-check.sh --which); then
 else
   echo "== source layout: not checked (see the line above)"
 fi
+
+echo "== man page"
+scripts/man-check.sh
+scripts/man-check-test.sh
 
 # A throwaway wine prefix, and its server ended with it.
 export WINEPREFIX

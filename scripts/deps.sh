@@ -6,8 +6,8 @@
 #   scripts/deps.sh check   everything scripts/check.sh needs: CMake and Ninja, the 32-bit
 #                           runtime, googletest, clang with its sanitizer and fuzzer
 #                           runtimes, the Windows and aarch64 cross tools with wine and
-#                           qemu-user, Node.js and stockfish, and the pinned
-#                           clang-format (from npm, into build/clang-format)
+#                           qemu-user, Node.js and stockfish, man and groff, and the
+#                           pinned clang-format (from npm, into build/clang-format)
 set -euo pipefail
 mode=${1:-build}
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -59,6 +59,8 @@ tools() {
   [ "$mode" = check ] || return 0
   need_cmd cmake cmake
   need_cmd ninja ninja-build
+  need_cmd man man-db
+  need_cmd groff groff-base
   need_cmd clang++ clang
   need_cmd x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64-posix
   need_cmd wine wine
