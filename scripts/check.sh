@@ -72,8 +72,10 @@ for binary in build/tessaryn-windows.exe build/tessaryn-aarch64; do
   scripts/uci-check.sh "$binary"
 done
 
+# About two and a half minutes: --verbose shows each game's "[ clock game ]" lines as
+# they are played.
 echo "== clock games on the release build, alone"
-ctest --test-dir build/release -L timing -j1 --output-on-failure
+ctest --test-dir build/release -L timing -j1 --verbose
 
 echo "== match harness self-test"
 (cd tools/match && { [ -d node_modules ] || npm ci --silent --no-audit --no-fund; } && node --test test/)
