@@ -15,7 +15,9 @@ namespace {
 const char* const KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
 
 
-// Scoring and sorting all 48 moves of a middlegame node, with a hash move and killers.
+// Generating and scoring the 48 moves of a middlegame node below the root, with a hash
+// move and killers, and reading every one of them in order (as a node that does not cut
+// off reads them).
 void orderMainSearchList(benchmark::State& state) {
     const Board board = boardFrom(KIWIPETE);
     Evaluator evaluator;
@@ -29,9 +31,8 @@ void orderMainSearchList(benchmark::State& state) {
     for (int i = 0; i < 64; ++i) history[PAWN][i] = history[KNIGHT][i] = i;
     for (auto _ : state) {
         MoveIterator list;
-        list.copyFrom(generated);
-        orderPvMoves(list, board, evaluator, 3, nullptr, &hashMove, killers, history);
-        benchmark::DoNotOptimize(list.list.moves[0]);
+        generatePvMoves(list, board, evaluator, nullptr, &hashMove, killers, history);
+        while (Move* m = list.nextBest()) benchmark::DoNotOptimize(m);
     }
 }
 

@@ -1,10 +1,6 @@
 // Attack tests and the castling test.
 #include "board/board.h"
 
-Bitboard Board::lineBishopAttacks(Square s, Bitboard occupancy) { return referenceSlidingAttacks(s, occupancy, false); }
-
-Bitboard Board::lineRookAttacks(Square s, Bitboard occupancy) { return referenceSlidingAttacks(s, occupancy, true); }
-
 bool Board::attackedBy(Square s, Color by) const {
     const Bitboard occ = occupancy();
     const Piece first = pieceByColorAndType[by][PAWN];

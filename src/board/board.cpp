@@ -34,7 +34,6 @@ void Board::clear() {
     moveCounter = 0;
     halfMoveClock = 0;
     irreversibleAt = 0;
-    pawnsRegressed = false;
 }
 
 namespace {

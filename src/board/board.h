@@ -129,9 +129,6 @@ public:
     int moveCounter;
     Color sideToMove;
     bool castled[2];
-    // Set once a text move has sent a pawn backwards or sideways: from then on only
-    // captures bound the repetition test.
-    bool pawnsRegressed;
     Bitboard pieces[13];
     Bitboard colorPieces[2];
     uint8_t squares[64];
@@ -154,9 +151,6 @@ public:
 
     static Bitboard bishopAttacks(Square s, Bitboard occupancy);
     static Bitboard rookAttacks(Square s, Bitboard occupancy);
-    // The same sets computed line by line, without the lookup tables (for checking them).
-    static Bitboard lineBishopAttacks(Square s, Bitboard occupancy);
-    static Bitboard lineRookAttacks(Square s, Bitboard occupancy);
     Bitboard queenAttacks(Square s) const {
         Bitboard o = occupancy();
         return bishopAttacks(s, o) | rookAttacks(s, o);

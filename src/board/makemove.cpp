@@ -164,7 +164,7 @@ void Board::doSpecialMove(const Move& m, MoveBackup& b) {
 
     halfMoveClock = irreversible ? 0 : halfMoveClock + 1;
     const int counter = ++moveCounter;
-    if (irreversible && (b.hasCapture || !pawnsRegressed)) irreversibleAt = counter;
+    if (irreversible) irreversibleAt = counter;
     historyAt(counter) = k;
     key = k ^ sideKey;
     sideToMove = side ^ 1;

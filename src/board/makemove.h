@@ -99,7 +99,7 @@ inline void Board::doMove(const Move& m, MoveBackup& b) {
             enPassant = Square(to);
             k ^= enPassantKeys[fileOf(int(to))];
         }
-        if (!pawnsRegressed) irreversibleAt = counter;
+        irreversibleAt = counter;
         halfMoveClock = 0;
     } else {
         ++halfMoveClock;

@@ -113,12 +113,6 @@ void generatePvMoves(MoveIterator& list, const Board& board, const Evaluator& ev
     list.toFront(best);
 }
 
-void orderPvMoves(MoveIterator& list, const Board& board, const Evaluator& evaluator, int ply, const Move* iidMove,
-                  const Move* hashMove, const Move killers[2], const int history[13][64]) {
-    scorePvMoves(list, board, evaluator, ply, iidMove, hashMove, killers, history);
-    list.sort();
-}
-
 namespace {
 
 constexpr int quiescenceBonus(int type) {

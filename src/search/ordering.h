@@ -10,19 +10,17 @@
 
 constexpr int KILLER_PLIES = 80;
 
-// Scores a node's list for the principal-variation search and sorts it. At the root
-// the material difference of a capture is added to the record's score instead of
-// replacing it. iidMove and hashMove may be null.
+// Scores a node's list for the principal-variation search. At the root the material
+// difference of a capture is added to the record's score instead of replacing it.
+// iidMove and hashMove may be null.
 // Writes into the records themselves: every score, and the type of the internal-search
 // move (NO_MOVE_TYPE), the hash move (HASH_MOVE) and the killers (KILLER_1, KILLER_2).
 // pvSearch() reads the rewritten type back for its reductions and killer updates.
 // Capture values come from Evaluator::pieceValue(), which uses the phase of the
 // position the evaluator evaluated last, not necessarily this board's.
-void orderPvMoves(MoveIterator& list, const Board& board, const Evaluator& evaluator, int ply, const Move* iidMove,
-                  const Move* hashMove, const Move killers[2], const int history[13][64]);
-// The same scores without the sort: the first highest record is moved to the front
+// The list is not sorted: the first highest record is moved to the front
 // (MoveIterator::toFront()) and the list rewound, so that MoveIterator::nextBest()
-// reads it in the sorted order.
+// reads it in the order MoveIterator::sort() gives.
 void scorePvMoves(MoveIterator& list, const Board& board, const Evaluator& evaluator, int ply, const Move* iidMove,
                   const Move* hashMove, const Move killers[2], const int history[13][64]);
 // Fills an empty list with the pseudo-legal moves of the side to move below the root,

@@ -19,11 +19,24 @@ namespace {
 constexpr const char* MIXED = "2k4q/p5P1/8/1Ppq2n1/Q3P3/5N2/7P/4K3 w - c6 0 20";
 
 struct OrderingFixture {
-    explicit OrderingFixture(const char* fen) : board(boardFromFen(fen)), list(generateAll(board)) {
+    explicit OrderingFixture(const char* fen) : board(boardFromFen(fen)) {
+        list.copyFrom(generateAll(board));
         evaluator.setGamePhase(OPENING);
         for (auto& row : history)
             for (int& h : row) h = 0;
         killers[0] = killers[1] = Move(0, 0, 0, 0, 0);
+    }
+    // The list made and read as the search makes and reads it at a node of this ply:
+    // at the root the generated list scored by scorePvMoves(), below it the list that
+    // generatePvMoves() fills; the records in the order nextBest() gives them.
+    std::vector<Move> searchOrder(int ply, const Move* iid = nullptr, const Move* hash = nullptr) {
+        if (ply == 0) {
+            scorePvMoves(list, board, evaluator, ply, iid, hash, killers, history);
+        } else {
+            list = MoveIterator();
+            generatePvMoves(list, board, evaluator, iid, hash, killers, history);
+        }
+        return readOrder(list);
     }
     const Move& find(const std::string& text) const {
         for (int i = 0; i < list.count(); ++i)
@@ -50,19 +63,20 @@ TEST(Ordering, GeneratorTypesOfTheCraftedPosition) {
     for (const auto& c : cases) EXPECT_EQ(f.find(c.move).type, c.type) << c.move;
 }
 
-// The texts of the named moves in the order the sorted list holds them.
-std::vector<std::string> orderOf(const MoveIterator& list, const std::vector<std::string>& named) {
+// The texts of the named moves in the order the records hold them.
+std::vector<std::string> orderOf(const std::vector<Move>& records, const std::vector<std::string>& named) {
     std::vector<std::string> order;
-    for (int i = 0; i < list.count(); ++i)
+    for (const Move& m : records)
         for (const std::string& n : named)
-            if (list[i].toString() == n) order.push_back(n);
+            if (m.toString() == n) order.push_back(n);
     return order;
 }
 
 // Away from the root a generated record's -32000 is replaced by the material difference
 // of a capture; at the root the difference is added to it, so there a capture of a
 // less valuable piece falls below the quiet moves and every other capture comes after
-// the quiet promotions. The exact scores are the worked examples of the rules.
+// the quiet promotions. The exact scores are the worked examples of the rules. Every
+// record is read once, highest score first.
 TEST(Ordering, PvScoresAndOrderAwayFromAndAtTheRoot) {
     const struct {
         const char* move;
@@ -87,11 +101,11 @@ TEST(Ordering, PvScoresAndOrderAwayFromAndAtTheRoot) {
     for (const auto& o : orders) {
         SCOPED_TRACE("ply " + std::to_string(o.ply));
         OrderingFixture f(MIXED);
-        f.list.list.index = 5;
-        orderPvMoves(f.list, f.board, f.evaluator, o.ply, nullptr, nullptr, f.killers, f.history);
-        EXPECT_EQ(f.list.list.index, 0);
-        for (int i = 1; i < f.list.count(); ++i) EXPECT_GE(f.list[i - 1].score, f.list[i].score) << "unsorted at " << i;
-        EXPECT_EQ(orderOf(f.list, named), o.order);
+        f.list.list.index = 5;  // scoring rewinds the list
+        const std::vector<Move> order = f.searchOrder(o.ply);
+        ASSERT_EQ(int(order.size()), generateAll(f.board).count());
+        for (size_t i = 1; i < order.size(); ++i) EXPECT_GE(order[i - 1].score, order[i].score) << "unsorted at " << i;
+        EXPECT_EQ(orderOf(order, named), o.order);
         if (o.ply == 3)
             for (const auto& c : scores) EXPECT_EQ(f.find(c.move).score, c.atPly3) << c.move;
         else
@@ -137,8 +151,7 @@ TEST(Ordering, SpecialMoves) {
         if (c.killer0) f.killers[0] = f.moveOf(c.killer0);
         if (c.killer1) f.killers[1] = f.moveOf(c.killer1);
         f.history[PAWN][sq("h3")] = c.historyOfH3;
-        orderPvMoves(f.list, f.board, f.evaluator, 3, c.iid ? &iid : nullptr, c.hash ? &hash : nullptr, f.killers,
-                     f.history);
+        f.searchOrder(3, c.iid ? &iid : nullptr, c.hash ? &hash : nullptr);
         const Move& m = f.find(c.move);
         EXPECT_EQ(m.score, c.score);
         EXPECT_EQ(m.type, c.type);
@@ -151,9 +164,9 @@ TEST(Ordering, SpecialMoves) {
 TEST(Ordering, CaptureThatIsAKillerSortsAsAKiller) {
     OrderingFixture f(MIXED);
     f.killers[0] = f.moveOf("f3g5");
-    orderPvMoves(f.list, f.board, f.evaluator, 3, nullptr, nullptr, f.killers, f.history);
+    const std::vector<Move> order = f.searchOrder(3);
     EXPECT_EQ(f.find("f3g5").type, KILLER_1);
-    EXPECT_EQ(orderOf(f.list, {"g7h8q", "e4d5", "f3g5", "g7g8q", "h2h3"}),
+    EXPECT_EQ(orderOf(order, {"g7h8q", "e4d5", "f3g5", "g7g8q", "h2h3"}),
               (std::vector<std::string>{"g7h8q", "e4d5", "f3g5", "g7g8q", "h2h3"}));
     EXPECT_LT(f.find("f3g5").score, 50000);  // below where an equal capture sorts
 }

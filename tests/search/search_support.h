@@ -47,6 +47,13 @@ struct SearchHarness {
     std::vector<std::string> lines;
 };
 
+// The records of a scored list in the order the search reads them (nextBest()).
+inline std::vector<Move> readOrder(MoveIterator& list) {
+    std::vector<Move> order;
+    while (const Move* m = list.nextBest()) order.push_back(*m);
+    return order;
+}
+
 inline std::vector<std::string> splitWords(const std::string& text) {
     std::istringstream in(text);
     std::vector<std::string> words;

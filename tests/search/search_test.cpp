@@ -400,17 +400,17 @@ TEST(Search, LateQuietMovesReducedInsideNullMoveSearches) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.allowNullMove ? "main line" : "inside a null-move search");
         SearchHarness h(FEN, 256);
-        MoveIterator order = generateAll(h.board);
-        orderPvMoves(order, h.board, h.search->evaluator, 1, nullptr, nullptr, h.search->killers[1], h.search->history);
+        MoveIterator list;
+        generatePvMoves(list, h.board, h.search->evaluator, nullptr, nullptr, h.search->killers[1], h.search->history);
         std::vector<std::string> legal;
         std::vector<uint64_t> childKeys;
-        for (int i = 0; i < order.count(); ++i) {
+        for (const Move& m : readOrder(list)) {
             Board b = h.board;
             MoveBackup backup;
-            b.doMove(order[i], backup);
+            b.doMove(m, backup);
             if (b.isAttacked(WHITE, KING)) continue;
-            ASSERT_FALSE(b.isAttacked(BLACK, KING)) << order[i].toString() << " gives check";
-            legal.push_back(order[i].toString());
+            ASSERT_FALSE(b.isAttacked(BLACK, KING)) << m.toString() << " gives check";
+            legal.push_back(m.toString());
             childKeys.push_back(b.key);
         }
         ASSERT_EQ(legal, (std::vector<std::string>{"d4c5", "d4e5", "a3a4", "c3c4", "e3e4", "f3f4", "g3g4", "h3h4"}));

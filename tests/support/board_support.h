@@ -114,7 +114,6 @@ inline std::string boardDifference(const Board& a, const Board& b, bool wholeHis
     if (a.moveCounter != b.moveCounter) return "moveCounter";
     if (a.halfMoveClock != b.halfMoveClock) return "halfMoveClock";
     if (a.irreversibleAt != b.irreversibleAt) return "irreversibleAt";
-    if (a.pawnsRegressed != b.pawnsRegressed) return "pawnsRegressed";
     if (a.fixedPieceSum != b.fixedPieceSum) return "fixedPieceSum";
     const long long newest = a.moveCounter;
     const long long oldest =
