@@ -13,32 +13,13 @@
 
 #include "board/bits.h"
 #include "board/capturewords.h"
+#include "board/fixedpieces.h"
 #include "board/magic.h"
 #include "board/tables.h"
 #include "board/types.h"
 
 class GameRecord;
 class MoveIterator;
-
-// Material plus square value of every bishop, rook and queen, positive for white and
-// negative for black, zero for the other pieces and NO_PIECE. It depends on neither the
-// move counter nor the phase, so the board keeps its sum as pieces move and the
-// evaluation reads the sum instead of walking the pieces. Defined with the evaluation.
-// 64-bit entries: a piece's row then lies at the same offset as its row of hashing
-// keys, so a move addresses both with one index (two instructions fewer per move).
-extern const std::array<std::array<int64_t, 64>, 13> fixedPieceBalance;
-
-#ifdef TESSARYN_SOFT_POPCOUNT
-namespace board_detail {
-// Without a bit-count instruction every piece's entry also counts 1 in its colour's
-// field of PIECE_COUNT_BITS bits (white's lowest, black's above it), and the score
-// stands above both: the evaluation then reads the pieces' numbers instead of counting
-// them. Seven bits hold the 64 pieces a FEN's board may have.
-inline constexpr int PIECE_COUNT_BITS = 7;
-inline constexpr int PIECE_COUNT_MASK = (1 << PIECE_COUNT_BITS) - 1;
-inline constexpr int FIXED_SCORE_SHIFT = 2 * PIECE_COUNT_BITS;
-}  // namespace board_detail
-#endif
 
 #ifndef NDEBUG
 namespace board_detail {

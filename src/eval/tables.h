@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "board/bits.h"
+#include "board/fixedpieces.h"
 #include "board/tables.h"
 #include "board/types.h"
 
@@ -25,15 +26,21 @@ constexpr int blend(int open, int end, int phase, int n) {
     return int(((int64_t)open * k + ((int64_t)end - open)) / k);
 }
 
-inline constexpr int openingMaterial[13] = {100, 318, 325, 520, 975, 10000, 100, 318, 325, 520, 975, 10000, 0};
-inline constexpr int endgameMaterial[13] = {110, 310, 325, 520, 975, 10000, 110, 310, 325, 520, 975, 10000, 0};
+// Bishops, rooks and queens keep the values the board sums (board/fixedpieces.h).
+inline constexpr int openingMaterial[13] = {100, 318, BISHOP_MATERIAL, ROOK_MATERIAL, QUEEN_MATERIAL, 10000,
+                                            100, 318, BISHOP_MATERIAL, ROOK_MATERIAL, QUEEN_MATERIAL, 10000,
+                                            0};
+inline constexpr int endgameMaterial[13] = {110, 310, BISHOP_MATERIAL, ROOK_MATERIAL, QUEEN_MATERIAL, 10000,
+                                            110, 310, BISHOP_MATERIAL, ROOK_MATERIAL, QUEEN_MATERIAL, 10000,
+                                            0};
 
 namespace eval_detail {
 
 using Grid = std::array<int, 64>;
 
-// Grids are written as a board is drawn: rank 8 first, file a on the left. Entry
-// i of a grid is the square i ^ 56 (a1 = 0).
+// Grids are written as a board is drawn, as the bishops', rooks' and queens' grids of
+// board/fixedpieces.h are: rank 8 first, file a on the left. Entry i of a grid is the
+// square i ^ 56 (a1 = 0).
 
 // clang-format off
 constexpr Grid pawnOpening = {
@@ -69,52 +76,6 @@ constexpr Grid knight = {
     -50, -40, -30, -30, -30, -30, -40, -50,
 };
 
-constexpr Grid bishop = {
-    -20, -10, -10, -10, -10, -10, -10, -20,
-    -10,   0,   0,   0,   0,   0,   0, -10,
-    -10,   0,   5,  10,  10,   5,   0, -10,
-    -10,   5,   5,  10,  10,   5,   5, -10,
-    -10,   0,  10,  10,  10,  10,   0, -10,
-    -10,  10,  10,  10,  10,  10,  10, -10,
-    -10,   5,   0,   0,   0,   0,   5, -10,
-    -20, -10, -10, -10, -10, -10, -10, -20,
-};
-
-// The rook rows are not mirrors of each other on ranks 1 and 8: both give 5 on d8
-// and e8 and 0 on rank 1, so the black row is written out in full.
-constexpr Grid whiteRook = {
-      0,   0,   0,   5,   5,   0,   0,   0,
-      5,  10,  10,  10,  10,  10,  10,   5,
-     -5,   0,   0,   0,   0,   0,   0,  -5,
-     -5,   0,   0,   0,   0,   0,   0,  -5,
-     -5,   0,   0,   0,   0,   0,   0,  -5,
-     -5,   0,   0,   0,   0,   0,   0,  -5,
-     -5,   0,   0,   0,   0,   0,   0,  -5,
-      0,   0,   0,   0,   0,   0,   0,   0,
-};
-
-constexpr Grid blackRook = {
-      0,   0,   0,   5,   5,   0,   0,   0,
-     -5,   0,   0,   0,   0,   0,   0,  -5,
-     -5,   0,   0,   0,   0,   0,   0,  -5,
-     -5,   0,   0,   0,   0,   0,   0,  -5,
-     -5,   0,   0,   0,   0,   0,   0,  -5,
-     -5,   0,   0,   0,   0,   0,   0,  -5,
-      5,  10,  10,  10,  10,  10,  10,   5,
-      0,   0,   0,   0,   0,   0,   0,   0,
-};
-
-constexpr Grid queen = {
-    -20, -10, -10,  -5,  -5, -10, -10, -20,
-    -10,   0,   0,   0,   0,   0,   0, -10,
-    -10,   0,   5,   5,   5,   5,   0, -10,
-     -5,   0,   5,   5,   5,   5,   0,  -5,
-      0,   0,   5,   5,   5,   5,   0,  -5,
-    -10,   5,   5,   5,   5,   5,   0, -10,
-    -10,   0,   5,   0,   0,   0,   0, -10,
-    -20, -10, -10,  -5,  -5, -10, -10, -20,
-};
-
 constexpr Grid kingOpening = {
     -30, -40, -40, -50, -50, -40, -40, -30,
     -30, -40, -40, -50, -50, -40, -40, -30,
@@ -143,12 +104,12 @@ using SquareTable = std::array<std::array<int, 64>, 13>;
 // White rows read the grid upside down (a1 is the grid's bottom-left entry); black
 // rows are the white rows mirrored top to bottom, which is the grid read in order.
 constexpr SquareTable makeSquareTable(const Grid& pawn, const Grid& king) {
-    const Grid* white[6] = {&pawn, &knight, &bishop, &whiteRook, &queen, &king};
+    const Grid* white[6] = {&pawn, &knight, &bishopGrid, &whiteRookGrid, &queenGrid, &king};
     SquareTable t{};
     for (int kind = 0; kind < 6; ++kind)
         for (int s = 0; s < 64; ++s) {
             t[kind][s] = (*white[kind])[s ^ 56];
-            t[kind + 6][s] = kind == ROOK ? blackRook[s ^ 56] : (*white[kind])[s];
+            t[kind + 6][s] = kind == ROOK ? blackRookGrid[s ^ 56] : (*white[kind])[s];
         }
     return t;
 }
@@ -291,17 +252,23 @@ inline constexpr std::array<BlendRow, ENDGAME_ROW + 1> blendRows = [] {
     return rows;
 }();
 
-// Material + square value of bishops, rooks and queens, the same in every row (other
-// rows of this table are zero and unused).
-inline constexpr std::array<std::array<int16_t, 64>, 13> fixedPieceSquare = [] {
-    std::array<std::array<int16_t, 64>, 13> t{};
-    for (Piece p = 0; p < 12; ++p) {
+namespace eval_detail {
+
+constexpr bool fixedPiecesAsTheBoardSumsThem() {
+    for (Piece p = 0; p < 13; ++p) {
         const PieceType kind = pieceTypeOf[p];
-        if (kind != BISHOP && kind != ROOK && kind != QUEEN) continue;
-        for (Square s = 0; s < 64; ++s) t[p][s] = int16_t(openingMaterial[p] + openingSquareTable[p][s]);
+        const bool fixed = kind == BISHOP || kind == ROOK || kind == QUEEN;
+        for (Square s = 0; s < 64; ++s)
+            if (fixedPieceSquare[p][s] != (fixed ? openingMaterial[p] + openingSquareTable[p][s] : 0)) return false;
     }
-    return t;
-}();
+    return true;
+}
+
+}  // namespace eval_detail
+
+// The evaluation adds the board's sum of bishops, rooks and queens (fixedPieceSquare)
+// where it would add their material and square values, the same in every row.
+static_assert(eval_detail::fixedPiecesAsTheBoardSumsThem());
 
 // The row that holds the blended values for the phase and move counter: any int n.
 constexpr int blendRowIndex(int phase, int n) {
