@@ -4,9 +4,9 @@
 
 #include "bench_support.h"
 #include "board/board.h"
+#include "board/movebuffer.h"
 #include "board/random.h"
 #include "board/zobrist.h"
-#include "search/movelist.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ constexpr const char* KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBB
 
 enum Kinds { CAPTURES = 1, NON_CAPTURES = 2, BOTH = 3 };
 
-void fill(const Board& board, MoveIterator& it, int kinds) {
+void fill(const Board& board, MoveBuffer& it, int kinds) {
     if (kinds & CAPTURES) board.generateCaptures(it, board.sideToMove);
     if (kinds & NON_CAPTURES) board.generateNonCaptures(it, board.sideToMove);
 }
@@ -29,10 +29,10 @@ void generate(benchmark::State& state, const char* fen, int kinds) {
     for (auto _ : state) {
         const Board* b = &board;
         benchmark::DoNotOptimize(b);  // keep the board opaque so each call really runs
-        MoveIterator it;
+        MoveBuffer it;
         fill(*b, it, kinds);
-        benchmark::DoNotOptimize(it.list.moves);
-        moves = it.count();
+        benchmark::DoNotOptimize(it.moves);
+        moves = it.size();
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * moves);
     state.counters["moves"] = moves;
@@ -41,18 +41,18 @@ void generate(benchmark::State& state, const char* fen, int kinds) {
 // Every generated move made and taken back once per iteration; items are pairs.
 void makeUnmake(benchmark::State& state, const char* fen) {
     Board board = boardFrom(fen);
-    MoveIterator it;
+    MoveBuffer it;
     fill(board, it, BOTH);
     for (auto _ : state) {
-        for (int i = 0; i < it.count(); ++i) {
+        for (int i = 0; i < it.size(); ++i) {
             MoveBackup backup;
             board.doMove(it[i], backup);
             board.undoMove(backup);
         }
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(int64_t(state.iterations()) * it.count());
-    state.counters["moves"] = it.count();
+    state.SetItemsProcessed(int64_t(state.iterations()) * it.size());
+    state.counters["moves"] = it.size();
 }
 
 // One iteration of Board::printTestReport()'s loop: a fresh list, both generators, every move
@@ -61,14 +61,14 @@ void testLoop(benchmark::State& state, const char* fen) {
     Board board = boardFrom(fen);
     int moves = 0;
     for (auto _ : state) {
-        MoveIterator it;
+        MoveBuffer it;
         fill(board, it, BOTH);
-        for (int i = 0; i < it.count(); ++i) {
+        for (int i = 0; i < it.size(); ++i) {
             MoveBackup backup;
             board.doMove(it[i], backup);
             board.undoMove(backup);
         }
-        moves = it.count();
+        moves = it.size();
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * moves);

@@ -3,6 +3,7 @@
 
 #include "bench_support.h"
 #include "board/board.h"
+#include "board/movebuffer.h"
 #include "board/random.h"
 #include "board/zobrist.h"
 #include "eval/evaluator.h"
@@ -22,7 +23,7 @@ void orderMainSearchList(benchmark::State& state) {
     const Board board = boardFrom(KIWIPETE);
     Evaluator evaluator;
     evaluator.evaluate(board);
-    MoveIterator generated;
+    MoveBuffer generated;
     board.generateCaptures(generated, board.sideToMove);
     board.generateNonCaptures(generated, board.sideToMove);
     const Move hashMove = generated[20];

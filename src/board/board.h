@@ -19,7 +19,7 @@
 #include "board/types.h"
 
 class GameRecord;
-class MoveIterator;
+struct MoveBuffer;
 
 #ifndef NDEBUG
 namespace board_detail {
@@ -144,12 +144,13 @@ public:
     bool isAttacked(Color c, PieceType t) const;
     bool canCastle(Color c, int side) const;
 
-    void generateCaptures(MoveIterator& it, Color c) const { generateCaptures(it, c, generatorCaptureWords); }
+    // Both append to the buffer (board/movebuffer.h).
+    void generateCaptures(MoveBuffer& moves, Color c) const { generateCaptures(moves, c, generatorCaptureWords); }
     // The same captures, each record typed and scored by `words`.
-    void generateCaptures(MoveIterator& it, Color c, const CaptureWords& words) const;
-    void generateNonCaptures(MoveIterator& it, Color c) const;
+    void generateCaptures(MoveBuffer& moves, Color c, const CaptureWords& words) const;
+    void generateNonCaptures(MoveBuffer& moves, Color c) const;
     // The same moves, each record scored by `scores` as it is written.
-    void generateNonCaptures(MoveIterator& it, Color c, const QuietScores& scores) const;
+    void generateNonCaptures(MoveBuffer& moves, Color c, const QuietScores& scores) const;
 
     void doMove(const Move& m, MoveBackup& b);
     void undoMove(const MoveBackup& b);

@@ -2,7 +2,7 @@
 #include "board/gamerecord.h"
 
 #include "board/board.h"
-#include "search/movelist.h"
+#include "board/movebuffer.h"
 
 namespace {
 
@@ -15,10 +15,9 @@ bool enPassantCapturable(const Board& position) {
     if (position.squares[pawnSquare] != pieceByColorAndType[side ^ 1][PAWN]) return false;
     const Square target = side == WHITE ? pawnSquare + 8 : pawnSquare - 8;
     Board b = position;
-    MoveIterator captures;
+    MoveBuffer captures;
     b.generateCaptures(captures, side);
-    for (int i = 0; i < captures.count(); ++i) {
-        const Move& m = captures[i];
+    for (const Move& m : captures) {
         if (m.to != target || b.squares[m.from] != pieceByColorAndType[side][PAWN]) continue;
         Move legal;
         if (b.findLegalMove(m, legal)) return true;

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "board/board.h"
-#include "search/movelist.h"
+#include "board/movebuffer.h"
 
 namespace {
 
@@ -77,16 +77,16 @@ constexpr auto straightSteps = [] {
 // Unsigned square numbers index the tables without sign extension.
 inline unsigned popSquare(Bitboard& b) { return unsigned(popLowest(b)); }
 
-// Writes into a move list through a local pointer and stores the count once at the end.
-// A full list takes no more moves: they are dropped, as MoveIterator::add drops them.
+// Writes into a move buffer through a local pointer and stores the count once at the
+// end. A full buffer takes no more moves: they are dropped, as MoveBuffer::add drops them.
 // The room is checked once per piece, for the most moves one piece can add; only a
 // nearly full list takes the slower path that checks every move.
 class MoveWriter {
 public:
     static constexpr long MOST_PER_PIECE = 27;  // a queen in the middle of an empty board
 
-    explicit MoveWriter(MoveIterator& it)
-        : list(it.list), out(it.list.moves + it.list.count), end(it.list.moves + MAX_MOVES) {}
+    explicit MoveWriter(MoveBuffer& buffer)
+        : list(buffer), out(buffer.moves + buffer.count), end(buffer.moves + MAX_MOVES) {}
     ~MoveWriter() { list.count = int(out - list.moves); }
     MoveWriter(const MoveWriter&) = delete;
     MoveWriter& operator=(const MoveWriter&) = delete;
@@ -170,7 +170,7 @@ public:
     }
 
 private:
-    MoveList& list;
+    MoveBuffer& list;
     Move* out;
     Move* const end;
 };
@@ -179,8 +179,8 @@ static_assert(QUEEN - 1 == ROOK && QUEEN - 2 == BISHOP && QUEEN - 3 == KNIGHT);
 
 }  // namespace
 
-void Board::generateCaptures(MoveIterator& it, Color c, const CaptureWords& words) const {
-    MoveWriter w(it);
+void Board::generateCaptures(MoveBuffer& moves, Color c, const CaptureWords& words) const {
+    MoveWriter w(moves);
     const Bitboard enemy = colorPieces[c ^ 1];
     const Bitboard occ = occupancy();
     const Piece first = pieceByColorAndType[c][PAWN];
@@ -238,10 +238,10 @@ void Board::generateCaptures(MoveIterator& it, Color c, const CaptureWords& word
 namespace {
 
 template <class Scores>
-[[gnu::always_inline]] inline void nonCaptures(const Board& board, MoveIterator& it, Color c, const Scores& scores) {
+[[gnu::always_inline]] inline void nonCaptures(const Board& board, MoveBuffer& moves, Color c, const Scores& scores) {
     const Bitboard* const pieces = board.pieces;
     constexpr uint64_t QUIET_MOVE = QUIET_WORD | Scores::PATTERN;
-    MoveWriter w(it);
+    MoveWriter w(moves);
     const Bitboard occ = board.occupancy();
     const Bitboard empty = ~occ;
     const Piece first = pieceByColorAndType[c][PAWN];
@@ -338,8 +338,8 @@ template <class Scores>
 
 }  // namespace
 
-void Board::generateNonCaptures(MoveIterator& it, Color c) const { nonCaptures(*this, it, c, PlainScores{}); }
+void Board::generateNonCaptures(MoveBuffer& moves, Color c) const { nonCaptures(*this, moves, c, PlainScores{}); }
 
-void Board::generateNonCaptures(MoveIterator& it, Color c, const QuietScores& scores) const {
-    nonCaptures(*this, it, c, TableScores{scores});
+void Board::generateNonCaptures(MoveBuffer& moves, Color c, const QuietScores& scores) const {
+    nonCaptures(*this, moves, c, TableScores{scores});
 }

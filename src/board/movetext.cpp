@@ -4,7 +4,7 @@
 
 #include "board/board.h"
 #include "board/gamerecord.h"
-#include "search/movelist.h"
+#include "board/movebuffer.h"
 #include "uci/stringutil.h"
 
 bool Board::parseMove(const std::string& token, Move& m) const {
@@ -30,10 +30,10 @@ bool Board::parseMove(const std::string& token, Move& m) const {
 }
 
 bool Board::findLegalMove(const Move& m, Move& found) {
-    MoveIterator list;
+    MoveBuffer list;
     generateCaptures(list, sideToMove);
     generateNonCaptures(list, sideToMove);
-    for (int i = 0; i < list.count(); ++i) {
+    for (int i = 0; i < list.size(); ++i) {
         if (!list[i].sameAs(m)) continue;
         MoveBackup backup;
         doMove(list[i], backup);

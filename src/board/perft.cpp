@@ -3,8 +3,8 @@
 #include <ctime>
 
 #include "board/board.h"
+#include "board/movebuffer.h"
 #include "board/rate.h"
-#include "search/movelist.h"
 #include "uci/output.h"
 
 namespace {
@@ -183,10 +183,10 @@ void Board::printTestReport() {
     board_detail::skipConsistencyChecks = true;
 #endif
     for (int i = 0; i < 1000000; ++i) {
-        MoveIterator it;
+        MoveBuffer it;
         generateCaptures(it, side);
         generateNonCaptures(it, side);
-        const int n = it.count();
+        const int n = it.size();
         for (int j = 0; j < n; ++j) {
             MoveBackup backup;
             doMove(it[j], backup);
@@ -215,11 +215,11 @@ uint64_t perftCount(Board& board, int depth) {
     const Legality legality(board);
     if (depth == 1)
         if (const int n = legality.countLegal(); n >= 0) return uint64_t(n);
-    MoveIterator it;
+    MoveBuffer it;
     board.generateCaptures(it, board.sideToMove);
     board.generateNonCaptures(it, board.sideToMove);
     uint64_t nodes = 0;
-    for (int i = 0; i < it.count(); ++i) {
+    for (int i = 0; i < it.size(); ++i) {
         const Legality::Verdict verdict = legality.surelyLegal(it[i]) ? Legality::LEGAL : legality.verdict(it[i]);
         if (verdict == Legality::ILLEGAL) continue;
         if (verdict == Legality::LEGAL && depth == 1) {

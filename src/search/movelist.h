@@ -3,15 +3,11 @@
 
 #include <algorithm>
 
+#include "board/movebuffer.h"
 #include "board/types.h"
 
-// Room for every pseudo-legal move of any position of ordinary play; adding to a full
-// list drops the move instead of writing past the end.
-constexpr int MAX_MOVES = 256;
-
-struct MoveList {
-    Move moves[MAX_MOVES];  // only the first `count` records are meaningful
-    int count = 0;
+// The generators' records with the index of the next record to read.
+struct MoveList : MoveBuffer {
     int index = 0;  // next record to read
 };
 
@@ -19,18 +15,21 @@ class MoveIterator {
 public:
     MoveList list;
 
-    void add(const Move& m) {
-        if (list.count < MAX_MOVES) list.moves[list.count++] = m;
-    }
+    // The board's generators fill the list through this: an iterator stands wherever a
+    // move buffer is asked for.
+    operator MoveBuffer&() { return list; }
+    operator const MoveBuffer&() const { return list; }
+
+    void add(const Move& m) { list.add(m); }
     void add(int from, int to, int promotion, int type) { add(Move(from, to, promotion, type)); }
 
     // The next record, in place so that its score and type can be changed; null at the end.
     Move* next() { return list.index < list.count ? &list.moves[list.index++] : nullptr; }
     void rewind() { list.index = 0; }
     // The records and count of another list (only the filled records are copied).
-    void copyFrom(const MoveIterator& other) {
-        list.count = other.list.count;
-        std::copy(other.list.moves, other.list.moves + other.list.count, list.moves);
+    void copyFrom(const MoveBuffer& other) {
+        list.count = other.count;
+        std::copy(other.moves, other.moves + other.count, list.moves);
     }
     int count() const { return list.count; }
     Move& operator[](int i) { return list.moves[i]; }

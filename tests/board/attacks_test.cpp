@@ -158,7 +158,7 @@ TEST(BoardCastling, Rules) {
         SCOPED_TRACE(c.fen);
         Board board = boardFromFen(c.fen);
         EXPECT_EQ(board.canCastle(c.color, c.side), c.allowed) << (c.side == KING_SIDE ? "king side" : "queen side");
-        MoveIterator it;
+        MoveBuffer it;
         board.generateNonCaptures(it, c.color);
         const std::string text =
             c.color == WHITE ? (c.side == KING_SIDE ? "e1g1" : "e1c1") : (c.side == KING_SIDE ? "e8g8" : "e8c8");
@@ -208,8 +208,8 @@ TEST(BoardCastling, RightsWithoutTheRookOnItsCorner) {
         SCOPED_TRACE(fen);
         Board board = boardFromFen(fen);
         const Board before = board;
-        MoveIterator it = generateAll(board);
-        for (int i = 0; i < it.count(); ++i) {
+        MoveBuffer it = generateAll(board);
+        for (int i = 0; i < it.size(); ++i) {
             MoveBackup backup;
             board.doMove(it[i], backup);
             EXPECT_TRUE(board.isConsistent()) << it[i].toString();

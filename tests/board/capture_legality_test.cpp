@@ -21,11 +21,11 @@ struct VerdictCounts {
 // answer for any move on every generated move. Then the same in every position that a
 // legal move leads to, `depth` plies deep.
 void compareTree(Board& board, int depth, VerdictCounts& counts) {
-    MoveIterator captures;
+    MoveBuffer captures;
     board.generateCaptures(captures, board.sideToMove);
     const CaptureLegality legality(board);
     const Color mover = board.sideToMove;
-    for (int i = 0; i < captures.count(); ++i) {
+    for (int i = 0; i < captures.size(); ++i) {
         const Move& m = captures[i];
         const CaptureLegality::Verdict verdict = legality.of(m);
         MoveBackup backup;
@@ -40,9 +40,9 @@ void compareTree(Board& board, int depth, VerdictCounts& counts) {
         ASSERT_EQ(verdict == CaptureLegality::LEGAL, legal) << m.toString();
     }
     // Every generated move, quiet ones too, by the answer for any move.
-    const MoveIterator all = generateAll(board);
+    const MoveBuffer all = generateAll(board);
     const Bitboard pawns = board.piecesOf(mover, PAWN);
-    for (int i = 0; i < all.count(); ++i) {
+    for (int i = 0; i < all.size(); ++i) {
         const CaptureLegality::Verdict verdict = legality.ofAny(all[i], pawns);
         MoveBackup backup;
         board.doMove(all[i], backup);

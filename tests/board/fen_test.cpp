@@ -121,12 +121,12 @@ void exerciseBoard(Board& board) {
     ASSERT_TRUE(board.isConsistent());
     const Board before = board;
     for (Color side = WHITE; side <= BLACK; ++side) {
-        MoveIterator it;
+        MoveBuffer it;
         board.generateCaptures(it, side);
         board.generateNonCaptures(it, side);
-        ASSERT_LE(it.count(), MAX_MOVES);
+        ASSERT_LE(it.size(), MAX_MOVES);
         if (side != board.sideToMove) continue;  // the other colour's list is only generated
-        for (int i = 0; i < it.count(); ++i) {
+        for (int i = 0; i < it.size(); ++i) {
             MoveBackup backup;
             board.doMove(it[i], backup);
             EXPECT_TRUE(board.isConsistent()) << it[i].toString();

@@ -188,8 +188,8 @@ TEST(BoardMakeMove, PromotionCapturingARook) {
 // from positions with castling rights, rook corners under attack, en passant and
 // promotions with and without a capture.
 void expectCapturePathsAgree(Board& board, int plies) {
-    MoveIterator it = generateAll(board);
-    for (int i = 0; i < it.count(); ++i) {
+    MoveBuffer it = generateAll(board);
+    for (int i = 0; i < it.size(); ++i) {
         const Move m = it[i];
         SCOPED_TRACE(m.toString());
         const Board before = board;

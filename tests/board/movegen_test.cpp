@@ -11,20 +11,20 @@
 namespace {
 
 // "text/type" for every move of a list, e.g. "e4d5/2".
-std::vector<std::string> typed(const MoveIterator& it) {
+std::vector<std::string> typed(const MoveBuffer& it) {
     std::vector<std::string> out;
-    for (int i = 0; i < it.count(); ++i) out.push_back(it[i].toString() + "/" + std::to_string(it[i].type));
+    for (int i = 0; i < it.size(); ++i) out.push_back(it[i].toString() + "/" + std::to_string(it[i].type));
     return out;
 }
 
-MoveIterator captures(const Board& board, Color c) {
-    MoveIterator it;
+MoveBuffer captures(const Board& board, Color c) {
+    MoveBuffer it;
     board.generateCaptures(it, c);
     return it;
 }
 
-MoveIterator nonCaptures(const Board& board, Color c) {
-    MoveIterator it;
+MoveBuffer nonCaptures(const Board& board, Color c) {
+    MoveBuffer it;
     board.generateNonCaptures(it, c);
     return it;
 }
@@ -36,14 +36,14 @@ bool containsText(const std::vector<std::string>& list, const std::string& s) {
 TEST(BoardMoveGen, StartPositionOrder) {
     ensureKeys();
     const Board board;
-    EXPECT_EQ(captures(board, WHITE).count(), 0);
-    const MoveIterator it = nonCaptures(board, WHITE);
+    EXPECT_EQ(captures(board, WHITE).size(), 0);
+    const MoveBuffer it = nonCaptures(board, WHITE);
     const std::vector<std::string> expected = {
         "a2a3", "a2a4", "b2b3", "b2b4", "c2c3", "c2c4", "d2d3", "d2d4", "e2e3", "e2e4",
         "f2f3", "f2f4", "g2g3", "g2g4", "h2h3", "h2h4", "b1a3", "b1c3", "g1f3", "g1h3",
     };
     EXPECT_EQ(moveTexts(it), expected);
-    for (int i = 0; i < it.count(); ++i) {
+    for (int i = 0; i < it.size(); ++i) {
         EXPECT_EQ(it[i].type, QUIET);
         EXPECT_EQ(it[i].score, -32000);
         EXPECT_EQ(it[i].promotion, NO_PIECE);
@@ -56,7 +56,7 @@ TEST(BoardMoveGen, StartPositionOrder) {
 
 TEST(BoardMoveGen, EnPassant) {
     const Board afterE4 = boardFromFen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
-    EXPECT_EQ(captures(afterE4, BLACK).count(), 0);
+    EXPECT_EQ(captures(afterE4, BLACK).size(), 0);
 
     ensureKeys();
     Board board;
@@ -67,7 +67,7 @@ TEST(BoardMoveGen, EnPassant) {
     const Board black = boardFromFen("4k3/8/8/8/3pPp2/8/8/4K3 b - e3 0 1");
     EXPECT_EQ(typed(captures(black, BLACK)), (std::vector<std::string>{"d4e3/9", "f4e3/9"}));
     // Without an en-passant square the same pawns capture nothing.
-    EXPECT_EQ(captures(boardFromFen("4k3/8/8/8/3pPp2/8/8/4K3 b - - 0 1"), BLACK).count(), 0);
+    EXPECT_EQ(captures(boardFromFen("4k3/8/8/8/3pPp2/8/8/4K3 b - - 0 1"), BLACK).size(), 0);
 }
 
 TEST(BoardMoveGen, CaptureKinds) {
@@ -99,7 +99,7 @@ TEST(BoardMoveGen, CapturesGoByPieceKindThenSquare) {
 TEST(BoardMoveGen, Promotions) {
     const Board white = boardFromFen("r3k3/1P6/8/8/8/8/8/4K3 w - - 0 1");
     EXPECT_EQ(typed(captures(white, WHITE)), (std::vector<std::string>{"b7a8q/3", "b7a8r/3", "b7a8b/3", "b7a8n/3"}));
-    const MoveIterator pushes = nonCaptures(white, WHITE);
+    const MoveBuffer pushes = nonCaptures(white, WHITE);
     const std::vector<std::string> pushTexts = typed(pushes);
     ASSERT_GE(pushTexts.size(), 4u);
     EXPECT_EQ(std::vector<std::string>(pushTexts.begin(), pushTexts.begin() + 4),
@@ -108,7 +108,7 @@ TEST(BoardMoveGen, Promotions) {
     for (int i = 0; i < 4; ++i) EXPECT_EQ(pushes[i].promotion, whitePromotions[i]);
 
     const Board black = boardFromFen("4k3/8/8/8/8/8/1p6/R3K3 b - - 0 1");
-    const MoveIterator blackCaptures = captures(black, BLACK);
+    const MoveBuffer blackCaptures = captures(black, BLACK);
     EXPECT_EQ(typed(blackCaptures), (std::vector<std::string>{"b2a1q/3", "b2a1r/3", "b2a1b/3", "b2a1n/3"}));
     const Piece blackPromotions[] = {BLACK_QUEEN, BLACK_ROOK, BLACK_BISHOP, BLACK_KNIGHT};
     for (int i = 0; i < 4; ++i) EXPECT_EQ(blackCaptures[i].promotion, blackPromotions[i]);
@@ -136,9 +136,9 @@ TEST(BoardMoveGen, PawnPushes) {
     };
     for (const Case& c : cases) {
         const Board board = boardFromFen(c.fen);
-        const MoveIterator it = nonCaptures(board, c.color);
+        const MoveBuffer it = nonCaptures(board, c.color);
         std::vector<std::string> pushes;
-        for (int i = 0; i < it.count(); ++i)
+        for (int i = 0; i < it.size(); ++i)
             if (pieceTypeOf[board.squares[it[i].from]] == PAWN) pushes.push_back(it[i].toString());
         EXPECT_EQ(pushes, c.pushes) << c.fen;
     }
@@ -162,15 +162,15 @@ TEST(BoardMoveGen, PawnPushesIntoANearlyFullList) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fen);
         const Board board = boardFromFen(c.fen);
-        const MoveIterator roomy = nonCaptures(board, c.color);
-        ASSERT_GT(roomy.count(), 0);
+        const MoveBuffer roomy = nonCaptures(board, c.color);
+        ASSERT_GT(roomy.size(), 0);
         // 127 free records: one fewer than the most pushes, so the slow path runs.
-        for (const int room : {127, roomy.count(), 3}) {
-            MoveIterator nearlyFull;
+        for (const int room : {127, roomy.size(), 3}) {
+            MoveBuffer nearlyFull;
             for (int i = 0; i < MAX_MOVES - room; ++i) nearlyFull.add(Move(0, 1, NO_PIECE, QUIET, -1));
             board.generateNonCaptures(nearlyFull, c.color);
-            const int kept = std::min(room, roomy.count());
-            ASSERT_EQ(nearlyFull.count(), MAX_MOVES - room + kept) << "room " << room;
+            const int kept = std::min(room, roomy.size());
+            ASSERT_EQ(nearlyFull.size(), MAX_MOVES - room + kept) << "room " << room;
             for (int i = 0; i < kept; ++i) {
                 const Move& m = nearlyFull[MAX_MOVES - room + i];
                 EXPECT_TRUE(m.sameAs(roomy[i]) && m.type == roomy[i].type)
@@ -199,21 +199,21 @@ TEST(BoardMoveGen, CastlingComesLastKingSideFirst) {
 // list: the list fills up and keeps the first moves.
 TEST(BoardMoveGen, FullListIsNeverOverrun) {
     const Board board = boardFromFen("QQQQQQQk/Q6Q/Q6Q/Q6Q/q1Q4Q/Q6Q/qQ5Q/KQnQQQQQ w - - 0 1");
-    const MoveIterator taking = captures(board, WHITE);
-    const MoveIterator quiet = nonCaptures(board, WHITE);
-    ASSERT_LT(taking.count(), MAX_MOVES);
-    ASSERT_LT(quiet.count(), MAX_MOVES);
-    ASSERT_GT(taking.count() + quiet.count(), MAX_MOVES);
-    const MoveIterator all = generateAll(board);
-    ASSERT_EQ(all.count(), MAX_MOVES);
+    const MoveBuffer taking = captures(board, WHITE);
+    const MoveBuffer quiet = nonCaptures(board, WHITE);
+    ASSERT_LT(taking.size(), MAX_MOVES);
+    ASSERT_LT(quiet.size(), MAX_MOVES);
+    ASSERT_GT(taking.size() + quiet.size(), MAX_MOVES);
+    const MoveBuffer all = generateAll(board);
+    ASSERT_EQ(all.size(), MAX_MOVES);
     for (int i = 0; i < MAX_MOVES; ++i) {
-        const Move& expected = i < taking.count() ? taking[i] : quiet[i - taking.count()];
+        const Move& expected = i < taking.size() ? taking[i] : quiet[i - taking.size()];
         ASSERT_TRUE(all[i].sameAs(expected)) << i;
     }
     // A further move is dropped too.
-    MoveIterator full = all;
+    MoveBuffer full = all;
     full.add(EMPTY_MOVE);
-    EXPECT_EQ(full.count(), MAX_MOVES);
+    EXPECT_EQ(full.size(), MAX_MOVES);
 }
 
 }  // namespace

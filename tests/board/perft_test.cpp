@@ -42,10 +42,10 @@ std::vector<PerftCase> readSuite(const std::string& path) {
 // move's legality before making it and counts no leaf without making its move.
 uint64_t perftByMaking(Board& board, int depth) {
     if (depth == 0) return 1;
-    const MoveIterator it = generateAll(board);
+    const MoveBuffer it = generateAll(board);
     const Color mover = board.sideToMove;
     uint64_t nodes = 0;
-    for (int i = 0; i < it.count(); ++i) {
+    for (int i = 0; i < it.size(); ++i) {
         MoveBackup backup;
         board.doMove(it[i], backup);
         if (!board.isAttacked(mover, KING)) nodes += perftByMaking(board, depth - 1);
@@ -135,9 +135,9 @@ TEST(Perft, OddPositionsAgreeWithMakingEveryMove) {
 // the first failure, with its move path.
 testing::AssertionResult walk(Board& board, int depth, const std::string& path) {
     const Board before = board;
-    MoveIterator it = generateAll(board);
-    for (int i = 0; i <= it.count(); ++i) {
-        const bool isNull = i == it.count();
+    MoveBuffer it = generateAll(board);
+    for (int i = 0; i <= it.size(); ++i) {
+        const bool isNull = i == it.size();
         const std::string here = path + " " + (isNull ? std::string("null") : it[i].toString());
         MoveBackup backup;
         const uint64_t foretold = isNull ? 0 : board.keyAfter(it[i]);

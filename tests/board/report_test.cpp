@@ -77,7 +77,7 @@ TEST(BoardReport, AfterSeventeenMoves) {
     ASSERT_EQ(board.moveCounter, 18);
     ASSERT_EQ(board.castleRights[BLACK], QUEEN_SIDE);  // the knight took the rook on h8
     const Report r = runReport(board);
-    expectReport(r, board0, generateAll(board0).count());
+    expectReport(r, board0, generateAll(board0).size());
     EXPECT_EQ(r.values[5], "18");
     EXPECT_TRUE(sameBoard(board, board0));
 }

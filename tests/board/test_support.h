@@ -9,7 +9,7 @@
 
 #include "../support/board_support.h"
 #include "board/board.h"
-#include "search/movelist.h"
+#include "board/movebuffer.h"
 
 // Every field of two boards (see boardDifference()).
 inline testing::AssertionResult sameBoard(const Board& a, const Board& b) {
@@ -18,17 +18,17 @@ inline testing::AssertionResult sameBoard(const Board& a, const Board& b) {
     return testing::AssertionFailure() << "boards differ in " << difference;
 }
 
-inline std::vector<std::string> moveTexts(const MoveIterator& it) {
+inline std::vector<std::string> moveTexts(const MoveBuffer& it) {
     std::vector<std::string> texts;
-    for (int i = 0; i < it.count(); ++i) texts.push_back(it[i].toString());
+    for (int i = 0; i < it.size(); ++i) texts.push_back(it[i].toString());
     return texts;
 }
 
 // The generated move of the side to move with this text; the empty move (and a test
 // failure) when there is none.
 inline Move findMove(const Board& board, const std::string& text) {
-    MoveIterator it = generateAll(board);
-    for (int i = 0; i < it.count(); ++i)
+    MoveBuffer it = generateAll(board);
+    for (int i = 0; i < it.size(); ++i)
         if (it[i].toString() == text) return it[i];
     ADD_FAILURE() << "no generated move " << text;
     return EMPTY_MOVE;

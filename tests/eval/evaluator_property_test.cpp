@@ -8,9 +8,9 @@
 #include <functional>
 #include <iterator>
 
+#include "board/movebuffer.h"
 #include "eval/evaluator.h"
 #include "eval_support.h"
-#include "search/movelist.h"
 
 using namespace evaltest;
 
@@ -158,10 +158,10 @@ private:
 void forEachPosition(Board& b, int depth, const std::function<void(const Board&)>& visit) {
     visit(b);
     if (depth == 0) return;
-    MoveIterator it;
+    MoveBuffer it;
     b.generateCaptures(it, b.sideToMove);
     b.generateNonCaptures(it, b.sideToMove);
-    for (int i = 0; i < it.count(); ++i) {
+    for (int i = 0; i < it.size(); ++i) {
         const Color mover = b.sideToMove;
         MoveBackup backup;
         b.doMove(it[i], backup);

@@ -7,8 +7,8 @@
 
 #include "../support/board_support.h"
 #include "board/board.h"
+#include "board/movebuffer.h"
 #include "eval/evaluator.h"
-#include "search/movelist.h"
 
 namespace fuzz {
 
@@ -30,14 +30,14 @@ inline void exercise(Board& b) {
     b.isAttacked(b.sideToMove, KING);
 
     const Board before = b;
-    MoveIterator moves = generateAll(b);
-    for (int i = 0; i < moves.count(); ++i) {
+    MoveBuffer moves = generateAll(b);
+    for (int i = 0; i < moves.size(); ++i) {
         MoveBackup backup;
         b.doMove(moves[i], backup);
         if (!b.isConsistent()) fail("after doMove", b);
         if (!b.isAttacked(b.sideToMove ^ 1, KING)) {
             evaluator.evaluate(b);
-            MoveIterator replies = generateAll(b);
+            MoveBuffer replies = generateAll(b);
             (void)replies;
         }
         b.undoMove(backup);

@@ -103,7 +103,7 @@ TEST(Ordering, PvScoresAndOrderAwayFromAndAtTheRoot) {
         OrderingFixture f(MIXED);
         f.list.list.index = 5;  // scoring rewinds the list
         const std::vector<Move> order = f.searchOrder(o.ply);
-        ASSERT_EQ(int(order.size()), generateAll(f.board).count());
+        ASSERT_EQ(int(order.size()), generateAll(f.board).size());
         for (size_t i = 1; i < order.size(); ++i) EXPECT_GE(order[i - 1].score, order[i].score) << "unsorted at " << i;
         EXPECT_EQ(orderOf(order, named), o.order);
         if (o.ply == 3)
@@ -277,10 +277,10 @@ TEST(Ordering, GeneratedPvListAgreesWithScoringTheGeneratedList) {
                     // Mostly small histories with ties, some large enough to pass the captures.
                     for (auto& row : history)
                         for (int& h : row) h = marks == 7 ? next() % 120000 : next() % 4;
-                    const MoveIterator all = generateAll(b);
-                    ASSERT_GT(all.count(), 3);
-                    const Move& some = all[next() % all.count()];
-                    const Move& other = all[next() % all.count()];
+                    const MoveBuffer all = generateAll(b);
+                    ASSERT_GT(all.size(), 3);
+                    const Move& some = all[next() % all.size()];
+                    const Move& other = all[next() % all.size()];
                     const Move capture = all[0];  // the captures come first
                     const Move absent(0, 63, NO_PIECE, QUIET);
                     const Move* const hash = marks & 1 ? &some : nullptr;

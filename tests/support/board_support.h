@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "board/board.h"
+#include "board/movebuffer.h"
 #include "board/random.h"
 #include "board/zobrist.h"
-#include "search/movelist.h"
 
 // Seeds the generator and draws the key tables once per program; call it before
 // building any Board.
@@ -43,8 +43,8 @@ inline Board boardFromFen(const std::string& fen) {
 
 // Captures then non-captures of the side to move, in one list (as the search and the
 // "test" report generate them).
-inline MoveIterator generateAll(const Board& board) {
-    MoveIterator it;
+inline MoveBuffer generateAll(const Board& board) {
+    MoveBuffer it;
     board.generateCaptures(it, board.sideToMove);
     board.generateNonCaptures(it, board.sideToMove);
     return it;
@@ -55,10 +55,10 @@ inline MoveIterator generateAll(const Board& board) {
 // attacked afterwards (a side without a king keeps every move).
 inline std::vector<Move> legalMoves(const Board& position) {
     Board b = position;
-    const MoveIterator it = generateAll(b);
+    const MoveBuffer it = generateAll(b);
     const Color mover = b.sideToMove;
     std::vector<Move> legal;
-    for (int i = 0; i < it.count(); ++i) {
+    for (int i = 0; i < it.size(); ++i) {
         MoveBackup backup;
         b.doMove(it[i], backup);
         if (!b.isAttacked(mover, KING)) legal.push_back(it[i]);

@@ -696,7 +696,7 @@ TEST(EngineBlackbox, TestCommandReports) {
         EXPECT_EQ(value(19, "Key inc:"), std::to_string(b.getKey()));
         EXPECT_EQ(value(20, "Key gen:"), std::to_string(b.getKey()));
         value(21, "Time:");
-        EXPECT_EQ(value(22, "Perft:"), std::to_string(generateAll(b).count() * 1000000LL));
+        EXPECT_EQ(value(22, "Perft:"), std::to_string(generateAll(b).size() * 1000000LL));
         EXPECT_EQ(value(23, "MoveCounter:"), std::to_string(b.moveCounter));
         value(24, "NPS:");
     }
