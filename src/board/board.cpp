@@ -3,11 +3,11 @@
 #include "board/board.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <ostream>
 
 #include "board/zobrist.h"
-#include "uci/output.h"
-#include "uci/stringutil.h"
 
 std::string Move::toString() const {
     if (from < 0 || from >= 64 || to < 0 || to >= 64) return std::string();
@@ -41,8 +41,21 @@ namespace {
 // The part of the text before its first space (the whole text when there is none).
 std::string firstField(const std::string& text) { return text.substr(0, text.find(' ')); }
 
+// The text after its first space; empty when there is none.
+std::string afterFirstSpace(const std::string& text) {
+    const size_t space = text.find(' ');
+    return space == std::string::npos ? std::string() : text.substr(space + 1);
+}
+
+// The leading base-10 integer (white space skipped, optional sign) cut to +-limit; 0
+// when there is none.
+int leadingNumber(const std::string& text, int limit) {
+    const long long v = std::strtoll(text.c_str(), nullptr, 10);
+    return int(std::clamp<long long>(v, -limit, limit));
+}
+
 int rightsFrom(const std::string& field, const char* both, char kingSide, char queenSide) {
-    if (StringUtil::contains(field, both)) return BOTH_SIDES;
+    if (field.find(both) != std::string::npos) return BOTH_SIDES;
     if (field.find(kingSide) != std::string::npos) return KING_SIDE;
     if (field.find(queenSide) != std::string::npos) return QUEEN_SIDE;
     return NO_CASTLE;
@@ -74,16 +87,16 @@ void Board::setFen(const std::string& fen) {
         start = slash + 1;
     }
 
-    std::string rest = StringUtil::getAfterString(fen, " ");
+    std::string rest = afterFirstSpace(fen);
     sideToMove = (!rest.empty() && rest[0] == 'w') ? WHITE : BLACK;
 
-    rest = StringUtil::getAfterString(rest, " ");
+    rest = afterFirstSpace(rest);
     std::string castling = firstField(rest);
     castleRights[WHITE] = rightsFrom(castling, "KQ", 'K', 'Q');
     castleRights[BLACK] = rightsFrom(castling, "kq", 'k', 'q');
 
     // Anything but a square name of rank 3 or 6 reads as "-".
-    rest = StringUtil::getAfterString(rest, " ");
+    rest = afterFirstSpace(rest);
     std::string ep = firstField(rest);
     if (ep.size() >= 2 && ep[0] >= 'a' && ep[0] <= 'h' && (ep[1] == '3' || ep[1] == '6')) {
         Square named = (ep[0] - 'a') + 8 * (ep[1] - '1');
@@ -93,11 +106,11 @@ void Board::setFen(const std::string& fen) {
     // Both counters are cut to +-2^29: far beyond any game, and far enough from the int
     // limits that the moves made afterwards cannot overflow them.
     constexpr int COUNTER_LIMIT = 1 << 29;
-    rest = StringUtil::getAfterString(rest, " ");
-    halfMoveClock = std::clamp(StringUtil::toInt(firstField(rest)), -COUNTER_LIMIT, COUNTER_LIMIT);
+    rest = afterFirstSpace(rest);
+    halfMoveClock = leadingNumber(firstField(rest), COUNTER_LIMIT);
 
-    rest = StringUtil::getAfterString(rest, " ");
-    moveCounter = std::clamp(StringUtil::toInt(rest), -COUNTER_LIMIT, COUNTER_LIMIT);
+    rest = afterFirstSpace(rest);
+    moveCounter = leadingNumber(rest, COUNTER_LIMIT);
 
     key = computeKey();
     historyAt(moveCounter) = key;
@@ -121,9 +134,9 @@ int Board::computeFixedPieceSum() const {
     return sum;
 }
 
-void Board::print() const {
+void Board::print(std::ostream& out) const {
     const std::string rule(34, '_');
-    sendLine(rule);
+    out << rule << '\n';
     for (int rank = 7; rank >= 0; --rank) {
         std::string line = std::to_string(rank + 1) + "|";
         for (int file = 0; file < 8; ++file) {
@@ -131,10 +144,9 @@ void Board::print() const {
             line += pieceLetters[squares[rank * 8 + file]];
             line += " |";
         }
-        sendLine(line);
-        sendLine(rule);
+        out << line << '\n' << rule << '\n';
     }
-    sendLine("    a   b   c   d   e   f   g   h ");
+    out << "    a   b   c   d   e   f   g   h " << '\n';
 }
 
 // Each piece set is disjoint from the others and names its squares in the square

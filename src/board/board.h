@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iosfwd>
 #include <string>
 
 #include "board/bits.h"
@@ -124,7 +125,8 @@ public:
     void setFen(const std::string& fen);
     uint64_t getKey() const { return key; }
     uint64_t computeKey() const;
-    void print() const;
+    // The diagram of the position, 18 lines.
+    void print(std::ostream& out) const;
 
     // Key history access by move counter (any counter value is allowed).
     uint64_t& historyAt(int counter) { return keyHistory[counter & (HISTORY_SIZE - 1)]; }
@@ -182,8 +184,9 @@ public:
     // The "test" command's report on this position: one million rounds of generating
     // every pseudo-legal move and making and taking back each, then the side, the
     // incremental and the recomputed key, the time, the count and the speed. Not a
-    // tree walk (that is perftCount()).
-    void printTestReport();
+    // tree walk (that is perftCount()). Written to `out` line by line: the diagram
+    // before the rounds, the rest after them.
+    void printTestReport(std::ostream& out);
 
     Bitboard occupancy() const { return colorPieces[WHITE] | colorPieces[BLACK]; }
     // The score part of fixedPieceSum.

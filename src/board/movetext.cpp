@@ -5,7 +5,6 @@
 #include "board/board.h"
 #include "board/gamerecord.h"
 #include "board/movebuffer.h"
-#include "uci/stringutil.h"
 
 bool Board::parseMove(const std::string& token, Move& m) const {
     if (token.size() < 4) return false;
@@ -52,16 +51,16 @@ std::string Board::loadMoves(const std::string& moves, GameRecord* record) {
     return playMoves(moves, record);
 }
 
+// Tokens are the texts between single spaces: a run of spaces gives empty tokens, which
+// are skipped.
 std::string Board::playMoves(const std::string& moves, GameRecord* record) {
-    std::string text = moves;
-    StringUtil::normalizeSpaces(text);
     size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find(' ', start);
-        if (end == std::string::npos) end = text.size();
-        const std::string token = text.substr(start, end - start);
+    while (start < moves.size()) {
+        size_t end = moves.find(' ', start);
+        if (end == std::string::npos) end = moves.size();
+        const std::string token = moves.substr(start, end - start);
         start = end + 1;
-        if (token.empty()) continue;  // a leading space
+        if (token.empty()) continue;
         Move m, legal;
         if (!parseMove(token, m) || !findLegalMove(m, legal)) return token;
         MoveBackup backup;

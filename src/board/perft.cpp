@@ -1,11 +1,11 @@
 // The board's self-check and speed report, and the legal move-tree walk.
 #include <array>
 #include <ctime>
+#include <ostream>
 
 #include "board/board.h"
 #include "board/movebuffer.h"
 #include "board/rate.h"
-#include "uci/output.h"
 
 namespace {
 
@@ -174,8 +174,8 @@ private:
 
 }  // namespace
 
-void Board::printTestReport() {
-    print();
+void Board::printTestReport(std::ostream& out) {
+    print(out);
     const int64_t start = processorUs();
     const Color side = sideToMove;
     int count = 0;
@@ -197,14 +197,14 @@ void Board::printTestReport() {
 #ifndef NDEBUG
     board_detail::skipConsistencyChecks = false;
 #endif
-    sendLine("sideToMove:  " + std::to_string(side));
-    sendLine("Key inc:     " + std::to_string(key));
-    sendLine("Key gen:     " + std::to_string(computeKey()));
+    out << "sideToMove:  " + std::to_string(side) << '\n';
+    out << "Key inc:     " + std::to_string(key) << '\n';
+    out << "Key gen:     " + std::to_string(computeKey()) << '\n';
     const int64_t us = processorUs() - start;
-    sendLine("Time:        " + std::to_string(us / 1000));
-    sendLine("Perft:       " + std::to_string(count));
-    sendLine("MoveCounter: " + std::to_string(moveCounter));
-    sendLine("NPS:         " + std::to_string(perSecond(count, us)));
+    out << "Time:        " + std::to_string(us / 1000) << '\n';
+    out << "Perft:       " + std::to_string(count) << '\n';
+    out << "MoveCounter: " + std::to_string(moveCounter) << '\n';
+    out << "NPS:         " + std::to_string(perSecond(count, us)) << '\n';
 }
 
 // At the last ply the legal moves are counted without generating them where the

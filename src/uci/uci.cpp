@@ -143,18 +143,19 @@ void Uci::setOption() {
 }
 
 void Uci::test() {
+    LineStream out;
     Board a;
     send("teste -----------------------------");
     Board b = a;
     a.loadMoves("c2c4 h7h6 g1f3 g7g6 e2e4 f7f6 f3h4 e7e6 h4g6 d7d6 g6h8 c7c6 d2d4 b7b6 b1c3 a7a6 d1h5");
     Board c;
     c.loadMoves("e2e4 h7h6 d2d4 g7g6 b1c3 f7f6 d1g4 e7e6 g4g6");
-    a.printTestReport();
-    b.printTestReport();
-    c.printTestReport();
+    a.printTestReport(out);
+    b.printTestReport(out);
+    c.printTestReport(out);
     Board d;
     d.setFen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
-    d.printTestReport();
+    d.printTestReport(out);
 }
 
 int cpuCount() {

@@ -100,9 +100,9 @@ TEST(Fen, PrintDrawsTheDiagram) {
     };
     for (const Case& c : cases) {
         const Board board = boardFromFen(c.fen);
-        testing::internal::CaptureStdout();
-        board.print();
-        const auto out = lines(testing::internal::GetCapturedStdout());
+        std::ostringstream text;
+        board.print(text);
+        const auto out = lines(text.str());
         ASSERT_EQ(out.size(), 18u);
         EXPECT_EQ(out[0], rule);
         EXPECT_EQ(out[1], c.rank8);

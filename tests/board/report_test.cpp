@@ -18,9 +18,9 @@ struct Report {
 
 // Runs Board::printTestReport() and splits its output into the diagram and the labelled lines.
 Report runReport(Board& board) {
-    testing::internal::CaptureStdout();
-    board.printTestReport();
-    std::istringstream in(testing::internal::GetCapturedStdout());
+    std::ostringstream text;
+    board.printTestReport(text);
+    std::istringstream in(text.str());
     Report r;
     for (std::string line; std::getline(in, line);) {
         if (r.diagram.size() < 18)

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 
 #include "../support/board_support.h"
 #include "board/board.h"
@@ -16,7 +17,7 @@ inline void drawKeys() { ensureKeys(); }
 
 [[noreturn]] inline void fail(const char* what, const Board& b) {
     std::fprintf(stderr, "board check failed: %s\n", what);
-    b.print();  // to standard output; the fuzz targets leave it open for this
+    b.print(std::cerr);
     std::abort();
 }
 
