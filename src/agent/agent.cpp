@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "search/search.h"
-#include "uci/output.h"
 
 namespace {
 
@@ -126,7 +125,7 @@ int SearchAgent::firstIterationLimit() const {
 void SearchAgent::startSearch() {
     const int64_t goTime = SimplePVSearch::currentTimeMs();
     if (searchInProgress) {
-        sendLine("Search in progress...");
+        output("Search in progress...");
         return;
     }
     if (searchThread.joinable()) searchThread.join();
@@ -139,14 +138,16 @@ void SearchAgent::startSearch() {
     copy.goTime = goTime;
     const int budget = copy.timed() ? getTimeToThink() : 0;
     const int firstIteration = firstIterationLimit();
-    searchThread = std::thread([this, copy, budget, firstIteration, table, position = board, record = game]() mutable {
-        SimplePVSearch search(&position);
-        search.searching = &searchInProgress;
-        search.table = table;
-        search.game = &record;
-        search.setLimits(copy, budget, firstIteration);
-        search.search();
-    });
+    searchThread = std::thread(
+        [this, copy, budget, firstIteration, table, sink = output, position = board, record = game]() mutable {
+            SimplePVSearch search(&position);
+            search.output = sink;
+            search.searching = &searchInProgress;
+            search.table = table;
+            search.game = &record;
+            search.setLimits(copy, budget, firstIteration);
+            search.search();
+        });
 }
 
 void SearchAgent::stopSearch() { searchInProgress = false; }

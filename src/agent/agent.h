@@ -11,6 +11,7 @@
 #include "board/board.h"
 #include "board/gamerecord.h"
 #include "search/limits.h"
+#include "search/linesink.h"
 #include "search/tt.h"
 
 class SearchAgent {
@@ -37,6 +38,8 @@ public:
     GameRecord game{board};
     uint64_t currentTable = 0;
     std::vector<TranspositionTable*> hashTables;
+    // Where "Search in progress..." goes, and every line of the searches it starts.
+    LineSink output = dropLine;
 
     void createHashTable();
     TranspositionTable* getHashTable() const;

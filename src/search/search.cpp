@@ -8,8 +8,6 @@
 
 #include "board/capturelegality.h"
 #include "board/rate.h"
-#include "uci/output.h"
-#include "uci/stringutil.h"
 
 namespace {
 
@@ -97,7 +95,7 @@ void restrictTo(MoveIterator& list, const MoveIterator& wanted) {
 
 }  // namespace
 
-SimplePVSearch::SimplePVSearch(Board* b) : output(sendLine), board(b) {
+SimplePVSearch::SimplePVSearch(Board* b) : board(b) {
     for (auto& ply : killers) ply[0] = ply[1] = EMPTY_MOVE;
 }
 
@@ -136,9 +134,9 @@ bool SimplePVSearch::limitReached() {
 }
 
 std::string SimplePVSearch::scoreText(int s) {
-    if (s > MATE_DISPLAY) return "mate " + StringUtil::toString((20001 - s) / 2);
-    if (s < -MATE_DISPLAY) return "mate " + StringUtil::toString((-20000 - s) / 2);
-    return "cp " + StringUtil::toString(s);
+    if (s > MATE_DISPLAY) return "mate " + std::to_string((20001 - s) / 2);
+    if (s < -MATE_DISPLAY) return "mate " + std::to_string((-20000 - s) / 2);
+    return "cp " + std::to_string(s);
 }
 
 int SimplePVSearch::mateLineLength(int s) {
@@ -206,7 +204,7 @@ int SimplePVSearch::iterativeDeepening(Board& b) {
     // Microseconds spent in adopted iterations; "time" shows them in milliseconds.
     int64_t total = 0;
     const int64_t searchStartUs = currentTimeUs();
-    const auto hashfull = [this] { return StringUtil::toString(table ? table->hashFull() : 1); };
+    const auto hashfull = [this] { return std::to_string(table ? table->hashFull() : 1); };
     int rootValues[128];
     for (int d = 1; d <= lastDepth; ++d) {
         PvLine pv;
@@ -229,17 +227,17 @@ int SimplePVSearch::iterativeDeepening(Board& b) {
             // spent.
             if (printInfo) {
                 const int64_t us = currentTimeUs() - searchStartUs;
-                output("info nodes " + StringUtil::toString(nodes) + " time " + StringUtil::toString(us / 1000) +
-                       " nps " + StringUtil::toString(perSecond(nodes, us, 1000)) + " hashfull " + hashfull());
+                output("info nodes " + std::to_string(nodes) + " time " + std::to_string(us / 1000) + " nps " +
+                       std::to_string(perSecond(nodes, us, 1000)) + " hashfull " + hashfull());
             }
             break;
         }
         best = pv.moves[0];
         total += currentTimeUs() - t0;
         if (printInfo) {
-            const std::string n = StringUtil::toString(nodes), t = StringUtil::toString(total / 1000);
-            const std::string nps = StringUtil::toString(perSecond(nodes, total, 1000));
-            const std::string ds = StringUtil::toString(d);
+            const std::string n = std::to_string(nodes), t = std::to_string(total / 1000);
+            const std::string nps = std::to_string(perSecond(nodes, total, 1000));
+            const std::string ds = std::to_string(d);
             const std::string s = rootHasMove ? scoreText(best.score) : rootInCheck ? "mate 0" : "cp 0";
             output("info depth " + ds);
             output("info depth " + ds + " score " + s + " time " + t + " nodes " + n + " nps " + nps + " pv" +
@@ -433,7 +431,7 @@ int SimplePVSearch::pvSearch(Board& b, int alpha, int beta, int depth, int ply, 
 
         // 13.2 Root report, once the search has run for a while.
         if (ply == 0 && printInfo && currentTimeMs() > startTime + 1500)
-            output("info currmove " + m.toString() + " currmovenumber " + StringUtil::toString(legal));
+            output("info currmove " + m.toString() + " currmovenumber " + std::to_string(legal));
 
         // 13.3 Reduction, by the type the ordering left in the record (see
         // nextReduction()).

@@ -10,6 +10,7 @@
 #include "board/gamerecord.h"
 #include "eval/evaluator.h"
 #include "search/limits.h"
+#include "search/linesink.h"
 #include "search/movelist.h"
 #include "search/ordering.h"
 #include "search/pvline.h"
@@ -29,7 +30,7 @@ public:
     // null), and where output lines go.
     std::atomic<bool>* searching = &ownFlag;
     TranspositionTable* table = nullptr;
-    void (*output)(const std::string&);
+    LineSink output = dropLine;
 
     Board* board;
     int depthLimit = 80;

@@ -101,6 +101,7 @@ int runBench(const std::string& depthText) {
         table.clear();
         auto search = std::make_unique<SimplePVSearch>(&board);
         search->table = &table;
+        search->output = sendLine;
         search->depthLimit = depth;
         sendLine(std::string("position fen ") + fen);
         const int64_t start = nowUs();

@@ -26,6 +26,8 @@ Uci& Uci::getInstance() {
     return *instance;
 }
 
+Uci::Uci() { SearchAgent::getInstance().output = sendLine; }
+
 void Uci::send(const std::string& text) { sendLine(text); }
 
 int Uci::readCommand(std::istream& in) {

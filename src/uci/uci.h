@@ -31,6 +31,10 @@ class Uci {
 public:
     static Uci& getInstance();
 
+    // Hands the agent the writer of standard output, for its own lines and those of
+    // its searches.
+    Uci();
+
     int command = CMD_UNKNOWN;
     std::string line;
     std::vector<UciOption*> options;

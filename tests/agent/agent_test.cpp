@@ -6,9 +6,11 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "../board/test_support.h"
 #include "agent/agent.h"
@@ -280,6 +282,34 @@ TEST_F(AgentTest, TableAccessWithAndWithoutATableInUse) {
     agent.currentTable = 0;
     ASSERT_TRUE(agent.hashGet(b, 0, data)) << "the table in use was left alone";
     EXPECT_EQ(data.score, 42);
+}
+
+// The lines of the agent's sink; the command thread and the search thread both write.
+std::mutex sinkMutex;
+std::vector<std::string> sinkLines;
+void collectLine(const std::string& line) {
+    std::lock_guard<std::mutex> lock(sinkMutex);
+    sinkLines.push_back(line);
+}
+
+// The agent's own answer and every line of the search it starts go to the sink it was
+// given. A depth-1 "go infinite" waits for "stop", so the second "go" finds it running.
+TEST_F(AgentTest, LinesGoToTheSinkItWasGiven) {
+    sinkLines.clear();
+    agent.output = collectLine;
+    agent.limits = SearchLimits();
+    agent.limits.named.depth = true;
+    agent.limits.depth = 1;
+    agent.limits.infinite = true;
+    agent.startSearch();
+    agent.startSearch();
+    agent.stopAndWait();
+    const std::vector<std::string> lines = sinkLines;
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Search in progress..."), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "info depth 1"), 1);
+    EXPECT_EQ(lines.back().rfind("bestmove ", 0), 0u) << lines.back();
+    EXPECT_TRUE(isLegalMove(Board(), lines.back().substr(9))) << lines.back();
 }
 
 }  // namespace
