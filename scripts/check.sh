@@ -4,7 +4,7 @@
 # bench signature of both release binaries, the compiler-only `make` build, the Windows
 # binary under wine and the aarch64 binary under qemu-user, clock games against the
 # release binary (alone, as they measure real replies), a short match and a short
-# fuzzing run; first the source layout and the man page.
+# fuzzing run; first the source layout, the include layers and the man page.
 # Environment: JOBS=N parallel build and test jobs (default: every processor).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,6 +20,9 @@ if formatter=$(scripts/format-check.sh --which); then
 else
   echo "== source layout: not checked (see the line above)"
 fi
+
+echo "== layers: no include from a lower folder of src to a higher one"
+scripts/layers-check.sh
 
 echo "== man page"
 scripts/man-check.sh
