@@ -10,10 +10,13 @@ namespace {
 // The engine's own reply latency on top of the budget, in milliseconds.
 constexpr int64_t REPLY_LATENCY_MS = 3;
 // Late in a game without a move count: the clock time kept back is LATE_RESERVE_MS plus
-// LATE_RESERVE_LATENCIES replies, and a move takes 1 / LATE_SHARE of the time above it.
-constexpr int64_t LATE_RESERVE_MS = 1000;
+// LATE_RESERVE_LATENCIES replies, and a move takes one share of the time above it,
+// LATE_SHARES shares and three more for every ten milliseconds of latency (30 at the
+// engine's own 3 ms, 60 at a 100 ms overhead): the costlier each reply, the slower the
+// clock is spent, so that hundreds of moves still fit.
+constexpr int64_t LATE_RESERVE_MS = 1500;
 constexpr int64_t LATE_RESERVE_LATENCIES = 10;
-constexpr int64_t LATE_SHARE = 60;
+constexpr int64_t LATE_SHARES = 30;
 // From this move counter on, without a move count, the late rule spends the clock.
 constexpr int LATE_MOVE_COUNTER = 38;
 
@@ -102,7 +105,7 @@ int SearchAgent::getTimeToThink() const {
             // The game may last hundreds of moves more, and each costs its latency on
             // top of its budget: a reserve is kept and a share of the rest spent.
             const int64_t reserve = std::min(clock, LATE_RESERVE_MS + LATE_RESERVE_LATENCIES * latency);
-            base = (clock - reserve) / LATE_SHARE;
+            base = (clock - reserve) / (LATE_SHARES + 3 * latency / 10);
         }
         budget = base - overhead;
         if (inc > 0) budget += inc - REPLY_LATENCY_MS;

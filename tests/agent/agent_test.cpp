@@ -69,11 +69,11 @@ TEST_F(AgentTest, ClockBudgets) {
         {"movestogo 1, 12 ms", "", 1, 12, 60000, 0, 0, 1, 0, 1},
         {"movestogo 2", "", 1, 5010, 60000, 0, 0, 2, 0, 2500},
         {"move 37, divisor 8", "", 37, 8010, 8010, 0, 0, 0, 0, 1000},            // 8000 / (45 - 37)
-        {"move 38, late", "", 38, 60000, 60000, 0, 0, 0, 0, 982},                // (60000 - 1030) / 60
-        {"move 38, late, increment", "", 38, 60000, 60000, 100, 0, 0, 0, 1079},  // 982 + 100 - 3
-        {"move 38, late, overhead", "", 38, 60000, 60000, 0, 0, 0, 100, 866},    // (60000 - 2030) / 60 - 100
-        {"move 500, late", "", 500, 7030, 7030, 0, 0, 0, 0, 100},                // (7030 - 1030) / 60
-        {"late, inside the reserve", "", 38, 1030, 1030, 0, 0, 0, 0, 1},
+        {"move 38, late", "", 38, 60000, 60000, 0, 0, 0, 0, 1949},                // (60000 - 1530) / 30
+        {"move 38, late, increment", "", 38, 60000, 60000, 100, 0, 0, 0, 2046},  // 1949 + 100 - 3
+        {"move 38, late, overhead", "", 38, 60000, 60000, 0, 0, 0, 100, 857},    // (60000 - 2530) / 60 - 100
+        {"move 500, late", "", 500, 4530, 4530, 0, 0, 0, 0, 100},                // (4530 - 1530) / 30
+        {"late, inside the reserve", "", 38, 1530, 1530, 0, 0, 0, 0, 1},
         {"late, movestogo", "", 60, 5010, 5010, 0, 0, 10, 0, 500},  // 5000 / 10
         {"10 ms left", "", 1, 10, 60000, 0, 0, 0, 0, 1},
         {"5 ms left", "", 1, 5, 60000, 0, 0, 0, 0, 1},
@@ -114,20 +114,21 @@ TEST_F(AgentTest, LimitsOfTheLineOnly) {
     EXPECT_EQ(agent.getTimeToThink(), 1538) << "a moves-to-go of an earlier line";
 }
 
-// Late in a game without a move count (from move counter 38) the last 1 s and ten
+// Late in a game without a move count (from move counter 38) the last 1.5 s and ten
 // replies of the clock are never spent except through the 1 ms minimum, and a move
-// takes a sixtieth of the time above them.
+// takes a thirtieth of the time above them at the engine's own latency, a sixtieth
+// with a 100 ms overhead.
 TEST_F(AgentTest, LateBudgetsKeepAReserve) {
     for (int counter : {38, 39, 45, 137, 300, 100000}) {
         setMoveCounter(counter);
-        for (int overhead : {0, 100}) {
-            const int reserve = 1000 + 10 * (overhead + 3);
-            for (int wtime : {0, 9, 10, 17, 1000, reserve - 1, reserve, reserve + 59, reserve + 60, 60000}) {
+        for (const auto& [overhead, share] : {std::pair{0, 30}, {100, 60}}) {
+            const int reserve = 1500 + 10 * (overhead + 3);
+            for (int wtime : {0, 9, 10, 17, 1000, reserve - 1, reserve, reserve + share - 1, reserve + share, 60000}) {
                 SCOPED_TRACE("counter " + std::to_string(counter) + " wtime " + std::to_string(wtime) + " overhead " +
                              std::to_string(overhead));
                 setClock(wtime, 60000, 0, 0, 0);
                 agent.moveOverhead = overhead;
-                EXPECT_EQ(agent.getTimeToThink(), std::max(1, std::max(0, wtime - reserve) / 60 - overhead));
+                EXPECT_EQ(agent.getTimeToThink(), std::max(1, std::max(0, wtime - reserve) / share - overhead));
             }
         }
     }
