@@ -70,7 +70,7 @@ TEST_F(AgentTest, ClockBudgets) {
         {"movestogo 2", "", 1, 5010, 60000, 0, 0, 2, 0, 2500},
         {"move 37, divisor 8", "", 37, 8010, 8010, 0, 0, 0, 0, 1000},            // 8000 / (45 - 37)
         {"move 38, late", "", 38, 60000, 60000, 0, 0, 0, 0, 1949},                // (60000 - 1530) / 30
-        {"move 38, late, increment", "", 38, 60000, 60000, 100, 0, 0, 0, 2046},  // 1949 + 100 - 3
+        {"move 38, late, increment", "", 38, 60000, 60000, 100, 0, 0, 0, 1071},  // 58470 / 60 + 100 - 3
         {"move 38, late, overhead", "", 38, 60000, 60000, 0, 0, 0, 100, 857},    // (60000 - 2530) / 60 - 100
         {"move 500, late", "", 500, 4530, 4530, 0, 0, 0, 0, 100},                // (4530 - 1530) / 30
         {"late, inside the reserve", "", 38, 1530, 1530, 0, 0, 0, 0, 1},
@@ -117,7 +117,7 @@ TEST_F(AgentTest, LimitsOfTheLineOnly) {
 // Late in a game without a move count (from move counter 38) the last 1.5 s and ten
 // replies of the clock are never spent except through the 1 ms minimum, and a move
 // takes a thirtieth of the time above them at the engine's own latency, a sixtieth
-// with a 100 ms overhead.
+// with a 100 ms overhead or with an increment.
 TEST_F(AgentTest, LateBudgetsKeepAReserve) {
     for (int counter : {38, 39, 45, 137, 300, 100000}) {
         setMoveCounter(counter);
