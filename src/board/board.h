@@ -154,12 +154,13 @@ public:
     // The same moves, each record scored by `scores` as it is written.
     void generateNonCaptures(MoveBuffer& moves, Color c, const QuietScores& scores) const;
 
+    // Make and undo of any move (the paths of each kind are listed in makemove.h).
     void doMove(const Move& m, MoveBackup& b);
     void undoMove(const MoveBackup& b);
-    // The same for the moves of the quiescence search (captures and promotions), with
-    // the plain capture and its undo inline; correct for any move, as doMove() and
-    // undoMove() are. Always inline: the quiescence search calls them at every capture,
-    // and the compiler's own limits otherwise leave the undo out of line there.
+    // The same for the moves of the quiescence search (captures and promotions): the
+    // plain capture made inline and every move but a castling taken back inline, and
+    // correct for any move, as doMove() and undoMove() are. Always inline: the quiescence search calls them at every
+    // capture, and the compiler's own limits otherwise leave the undo out of line there.
     [[gnu::always_inline]] void doCapture(const Move& m, MoveBackup& b);
     [[gnu::always_inline]] void undoCapture(const MoveBackup& b);
     void doNullMove(MoveBackup& b);
@@ -229,21 +230,14 @@ private:
     // isConsistent() after every make and unmake in builds without NDEBUG; nothing in
     // release builds.
     void assertConsistent() const { assert(board_detail::skipConsistencyChecks || isConsistent()); }
-    // The make paths, out of line so that the common quiet move (inline doMove() in
-    // makemove.h) stays lean. doMove() sends a move whose target is occupied or that
-    // promotes to doPlainCapture(), which takes a capture that promotes nothing and
-    // touches no castling right and hands every other such move on to
-    // doSpecialMove(); doMove() also sends en passant and king or rook moves while
-    // rights remain straight to doSpecialMove(). doSpecialMove() is the complete
-    // algorithm: correct for any move, used for promotions, en passant, castling and
-    // every move or capture that may change castling rights.
-    [[gnu::noinline]] void doPlainCapture(const Move& m, MoveBackup& b);
-    [[gnu::noinline]] void doSpecialMove(const Move& m, MoveBackup& b);
-    // The undo of every move that set a flag of its backup (a capture, a promotion or
-    // a castling); undoMove() takes back the quiet moves inline. Castling is taken back
-    // by undoCastling(), out of line.
-    [[gnu::noinline]] void undoCaptureOrSpecialMove(const MoveBackup& b);
-    [[gnu::noinline]] void undoCastling(const MoveBackup& b);
+    // The general paths, out of line so that the quiet move and the plain capture
+    // inline stay lean: correct for any move, they take promotions, en passant,
+    // castling, every move or capture that may change castling rights, and the
+    // captures of doMove(). undoNonCastling() takes back every move but a castling by
+    // flipping bits, inline in undoCapture() and in undoGeneralMove().
+    [[gnu::noinline]] void doGeneralMove(const Move& m, MoveBackup& b);
+    [[gnu::noinline]] void undoGeneralMove(const MoveBackup& b);
+    [[gnu::always_inline]] void undoNonCastling(const MoveBackup& b);
     uint64_t updateCastling(Piece moved, Piece captured, Square from, Square to, MoveBackup& b);
     void putPiece(Piece p, Square s) {
         pieces[p] |= bit(s);

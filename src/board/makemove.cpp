@@ -34,9 +34,9 @@ static_assert(offsetof(Board, moveCounter) - offsetof(Board, key) == offsetof(Mo
 
 }  // namespace
 
-// The castling part of doMove(), once the moving piece stands on its target: the rook's
-// move when the king castles, and the rights that the move takes away. Returns the
-// change of the key.
+// The castling part of doGeneralMove(), once the moving piece stands on its target: the
+// rook's move when the king castles, and the rights that the move takes away. Returns
+// the change of the key.
 uint64_t Board::updateCastling(Piece p, Piece c, Square from, Square to, MoveBackup& b) {
     const Color side = sideToMove, opp = side ^ 1;
     const int oldRights = castleRights[WHITE] * 4 + castleRights[BLACK];
@@ -87,19 +87,14 @@ uint64_t Board::updateCastling(Piece p, Piece c, Square from, Square to, MoveBac
 }
 
 
-// Takes every move whose target is occupied or that promotes (doMove() sends both
-// here): the plain capture inline (makemove.h), every other such move by the complete
-// algorithm.
-void Board::doPlainCapture(const Move& m, MoveBackup& b) { doCapture(m, b); }
-
-// Promotions, en passant, castling, and moves and captures that may change castling
-// rights (any move at all would be made right here), by the complete algorithm. The
-// moving piece is lifted, the captured one (if any) lifted and the moving or promoted
-// piece put, each by flipping its bits: on a consistent board the same bits as
-// clearing and setting them one after the other, also for a text move onto one's own
-// piece. The key changes by the castling pair only when the rights change, and by the
+// Any move, by the complete algorithm: doMove() sends every capture and promotion, en
+// passant, and king or rook moves while rights remain here, doCapture() every move
+// but the plain capture. The moving piece is lifted, the captured one (if any) lifted
+// and the moving or promoted piece put, each by flipping its bits: on a consistent
+// board the same bits as clearing and setting them one after the other, also for a
+// text move onto one's own piece. The key changes by the castling pair only when the rights change, and by the
 // en-passant files only when there are any (an unchanged part would cancel).
-void Board::doSpecialMove(const Move& m, MoveBackup& b) {
+void Board::doGeneralMove(const Move& m, MoveBackup& b) {
     const size_t from = uint8_t(m.from), to = uint8_t(m.to);
     const size_t promotion = uint8_t(m.promotion);
     const size_t p = squares[from];
@@ -172,12 +167,10 @@ void Board::doSpecialMove(const Move& m, MoveBackup& b) {
 }
 
 
-// Takes back every move whose backup has a flag set: captures (plain or not),
-// promotions and castling (see undoCapture() in makemove.h).
-void Board::undoCaptureOrSpecialMove(const MoveBackup& b) { undoCapture(b); }
-
-// Takes back a castling: the king and the rook are lifted and put back.
-void Board::undoCastling(const MoveBackup& b) {
+// Takes back any move: a castling by lifting and putting back the king and the rook,
+// every other move by undoNonCastling().
+void Board::undoGeneralMove(const MoveBackup& b) {
+    if (!b.castled()) return undoNonCastling(b);
     const size_t from = b.from, to = b.to, p = b.movedPiece;
     liftPiece(squares[to], Square(to));
     putPiece(Piece(p), Square(from));

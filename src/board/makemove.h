@@ -1,11 +1,14 @@
-// The common move made and taken back, inline: the quiet move that touches no castling
-// right is most of every search and of the "test" loop. Inline it costs no call, and
-// where the move is taken back at once the compiler drops the stores that the undo
-// overwrites. Every other move takes the out-of-line paths in makemove.cpp:
-// doPlainCapture() for captures, doSpecialMove() for the rest (see board.h), and
-// undoCaptureOrSpecialMove() to take back whatever set a flag of its backup. The
-// quiescence search, whose moves are captures, calls the plain capture and its undo
-// inline: doCapture() and undoCapture() below.
+// The moves made and taken back inline: the quiet move that touches no castling right,
+// which is most of every search and of the "test" loop, and the plain capture, which is
+// most of the quiescence search. Inline they cost no call, and where a move is taken
+// back at once the compiler drops the stores that the undo overwrites. Each kind of
+// move has one path:
+//   doMove(), undoMove()        the quiet move; any other to the general path
+//   doCapture(), undoCapture()  the plain capture and every other move but a castling
+//                               (undoNonCastling()); any other to the general path
+//   doGeneralMove(),            any move at all (makemove.cpp, out of line): promotions,
+//   undoGeneralMove()           en passant, castling, moves that may change castling
+//                               rights, and the captures that doMove() hands on
 #pragma once
 
 #include <array>
@@ -65,12 +68,12 @@ inline void Board::doMove(const Move& m, MoveBackup& b) {
     const bool pawn = pieceTypeOf[p] == PAWN;  // the moving piece is one of the side to move's
     // The target is empty and no promotion is asked for exactly when both are NO_PIECE
     // (12 = 0b1100): any value below 12 clears one of its two bits in the AND.
-    if ((squares[to] & uint8_t(m.promotion)) != NO_PIECE) return doPlainCapture(m, b);
+    if ((squares[to] & uint8_t(m.promotion)) != NO_PIECE) return doGeneralMove(m, b);
     // A pawn changing file onto an empty square is an en-passant capture; a king or rook
     // move while rights remain may change them or castle.
     if (pawn ? ((from ^ to) & 7) != 0
              : (board_detail::CASTLING_PIECES >> p) & 1 && (castleRights[WHITE] | castleRights[BLACK]) != NO_CASTLE)
-        return doSpecialMove(m, b);
+        return doGeneralMove(m, b);
 
     std::memcpy(&b.key, &key, STATE_BYTES);
     b.castledWhiteKingSide = b.castledWhiteQueenSide = false;
@@ -130,7 +133,7 @@ inline uint64_t Board::keyAfter(const Move& m) const {
 // doMove() left it: the piece on `to`, `from` empty); the key and the state come back
 // as one block.
 inline void Board::undoMove(const MoveBackup& b) {
-    if (b.anyFlag()) return undoCaptureOrSpecialMove(b);
+    if (b.anyFlag()) return undoGeneralMove(b);
     const size_t from = b.from, to = b.to, p = b.movedPiece;
     const unsigned mover = unsigned(sideToMove) ^ 1;
     board_detail::flipStep(pieces[p], colorPieces[mover], from, to);
@@ -144,7 +147,7 @@ inline void Board::undoMove(const MoveBackup& b) {
 // A plain capture: it promotes nothing, touches no castling right and is no pawn's
 // double step (a text move may take on the square two ranks ahead). The captured piece
 // goes, the mover takes its square, and the move is irreversible. Every other move,
-// a promotion or en passant included, takes the complete algorithm in doSpecialMove().
+// a promotion or en passant included, takes the complete algorithm in doGeneralMove().
 inline void Board::doCapture(const Move& m, MoveBackup& b) {
     const size_t from = uint8_t(m.from), to = uint8_t(m.to);
     const size_t p = squares[from], c = squares[to];
@@ -153,7 +156,7 @@ inline void Board::doCapture(const Move& m, MoveBackup& b) {
          (((board_detail::CASTLING_PIECES >> p) | (board_detail::CASTLING_PIECES >> c)) & 1)) ||
         (pieceTypeOf[p] == PAWN &&
          (rankOf(int(to)) - rankOf(int(from)) == 2 || rankOf(int(from)) - rankOf(int(to)) == 2)))
-        return doSpecialMove(m, b);
+        return doGeneralMove(m, b);
 
     std::memcpy(&b.key, &key, STATE_BYTES);
     b.castledWhiteKingSide = b.castledWhiteQueenSide = false;
@@ -203,8 +206,7 @@ inline void Board::doCapture(const Move& m, MoveBackup& b) {
 // Every move but a castling goes back by flipping bits (the board is as the make left
 // it: the moved or promoted piece on `to`, `from` and the captured piece's square
 // empty); the key, the state and the fixed-piece sum come back as one block.
-inline void Board::undoCapture(const MoveBackup& b) {
-    if (b.castled()) return undoCastling(b);
+inline void Board::undoNonCastling(const MoveBackup& b) {
     const size_t from = b.from, to = b.to, p = b.movedPiece;
     const unsigned mover = unsigned(sideToMove) ^ 1;
     const size_t placed = squares[to];
@@ -235,4 +237,10 @@ inline void Board::undoCapture(const MoveBackup& b) {
     std::memcpy(&key, &b.key, STATE_BYTES);
     sideToMove = Color(mover);
     assertConsistent();
+}
+
+// The quiescence search's undo: any move, as undoMove(), with the captures' path inline.
+inline void Board::undoCapture(const MoveBackup& b) {
+    if (b.castled()) return undoGeneralMove(b);
+    undoNonCastling(b);
 }
