@@ -58,7 +58,7 @@ void storeAndProbe(benchmark::State& state) {
     HashData data;
     for (auto _ : state) {
         key = key * 6364136223846793005ULL + 1442695040888963407ULL;
-        table.store(key, 35, 6, 4, 20000, EXACT, move);
+        table.store(key, 35, 6, 4, EXACT, move);
         benchmark::DoNotOptimize(table.probe(key, 4, data));
     }
 }

@@ -306,7 +306,7 @@ int SimplePVSearch::pvSearch(Board& b, int alpha, int beta, int depth, int ply, 
     // quiescence search counts itself) and never write `pv`.
     if (depth <= 0) {
         const int v = quiescence(b, alpha, beta, MAX_QUIESCENCE, childLine);
-        if (table) table->store(b.key, v, depth, ply, MATE_SCORE, LOWER_BOUND, EMPTY_MOVE);
+        if (table) table->store(b.key, v, depth, ply, LOWER_BOUND, EMPTY_MOVE);
         return v;
     }
 
@@ -358,7 +358,7 @@ int SimplePVSearch::pvSearch(Board& b, int alpha, int beta, int depth, int ply, 
         b.undoNullMove(backup);
         if (stopRequested()) return 0;
         if (s >= beta) {
-            if (table) table->store(b.key, s, depth, ply, MATE_SCORE, LOWER_BOUND, EMPTY_MOVE);
+            if (table) table->store(b.key, s, depth, ply, LOWER_BOUND, EMPTY_MOVE);
             return beta;
         }
     }
@@ -459,7 +459,7 @@ int SimplePVSearch::pvSearch(Board& b, int alpha, int beta, int depth, int ply, 
         // 13.6 Cut-off: store the move's own score s (not beta), raise the killers and
         // history of a quiet move (its piece read after the undo), return beta.
         if (s >= beta) {
-            if (table) table->store(b.key, s, depth, ply, MATE_SCORE, LOWER_BOUND, m);
+            if (table) table->store(b.key, s, depth, ply, LOWER_BOUND, m);
             rewardQuietMove(b, m, killers[ply], history, depth);
             return beta;
         }
@@ -480,7 +480,7 @@ int SimplePVSearch::pvSearch(Board& b, int alpha, int beta, int depth, int ply, 
     // line holds (see step 3), and that is what is stored with the upper bound.
     const Move& best = pv.moves[0];
     if (a > alpha) rewardQuietMove(b, best, killers[ply], history, depth);
-    if (table) table->store(b.key, a, depth, ply, MATE_SCORE, a > alpha ? EXACT : UPPER_BOUND, best);
+    if (table) table->store(b.key, a, depth, ply, a > alpha ? EXACT : UPPER_BOUND, best);
     return a;
 }
 

@@ -60,7 +60,7 @@ void TranspositionTable::store(uint64_t key, int score, int depth, int ply, int 
 bool TranspositionTable::probe(uint64_t key, int ply, HashData& out) const {
     const Entry& e = entries[uint32_t(key) & uint32_t(indexMask)];
     if (e.key != key) return false;
-    out.score = adjust(e.score, 20000, ply);
+    out.score = adjust(e.score, SCORE_BOUND, ply);
     out.depth = int32_t(e.data) >> 20;
     out.flag = int(e.data >> 18) & 3;
     out.move = Move(int(e.data & 0x7F), int(e.data >> 7) & 0x7F, int(e.data >> 14) & 0xF, NO_MOVE_TYPE);

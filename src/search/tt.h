@@ -24,6 +24,9 @@ constexpr int LOWER_BOUND = 0;
 constexpr int UPPER_BOUND = 1;
 constexpr int EXACT = 2;
 
+// The bound B of the score rule.
+constexpr int SCORE_BOUND = 20000;
+
 // What the search stores for a position and reads back.
 struct HashData {
     int score;
@@ -41,7 +44,12 @@ public:
 
     void clear();
     int hashFull() const;
+    // Writes the key's slot; `bound` is the B of the score rule above.
     void store(uint64_t key, int score, int depth, int ply, int bound, int flag, const Move& move);
+    // The same with B = 20000, the bound every store of the search uses.
+    void store(uint64_t key, int score, int depth, int ply, int flag, const Move& move) {
+        store(key, score, depth, ply, SCORE_BOUND, flag, move);
+    }
     bool probe(uint64_t key, int ply, HashData& out) const;
     void prefetch(uint64_t key) const { __builtin_prefetch(&entries[uint32_t(key) & uint32_t(indexMask)]); }
 

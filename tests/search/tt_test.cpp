@@ -95,7 +95,8 @@ TEST(TranspositionTable, KeysSharingASlotMiss) {
 }
 
 // Scores at or beyond the bound move by the ply, on store and again on probe, in the
-// same direction; mate scores of the search stay as they are.
+// same direction; mate scores of the search stay as they are. The store without a
+// bound argument uses 20000.
 TEST(TranspositionTable, ScoreRule) {
     const struct {
         int score, storePly, probePly, inSlot, probed;
@@ -114,6 +115,11 @@ TEST(TranspositionTable, ScoreRule) {
             EXPECT_EQ(probeOrFail(t, KEY, 0).score, c.inSlot);
         }
         EXPECT_EQ(probeOrFail(t, KEY, c.probePly).score, c.probed);
+        // The search's store, which takes no bound, stores by the same one.
+        TranspositionTable u("DefaultHashTable", 1);
+        u.store(KEY, c.score, 5, c.storePly, EXACT, NO_MOVE);
+        EXPECT_EQ(probeOrFail(u, KEY, 0).score, probeOrFail(t, KEY, 0).score);
+        EXPECT_EQ(probeOrFail(u, KEY, c.probePly).score, c.probed);
     }
 }
 
