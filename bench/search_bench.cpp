@@ -45,7 +45,7 @@ void orderQuiescenceList(benchmark::State& state) {
     for (auto _ : state) {
         MoveIterator list;
         generateQuiescenceMoves(list, board, evaluator);
-        benchmark::DoNotOptimize(list.list.moves[0]);
+        benchmark::DoNotOptimize(list[0]);
     }
 }
 

@@ -13,8 +13,6 @@ struct MoveList : MoveBuffer {
 
 class MoveIterator {
 public:
-    MoveList list;
-
     // The board's generators fill the list through this: an iterator stands wherever a
     // move buffer is asked for.
     operator MoveBuffer&() { return list; }
@@ -32,6 +30,8 @@ public:
         std::copy(other.moves, other.moves + other.count, list.moves);
     }
     int count() const { return list.count; }
+    // The index of the next record next() or nextBest() reads.
+    int position() const { return list.index; }
     Move& operator[](int i) { return list.moves[i]; }
     const Move& operator[](int i) const { return list.moves[i]; }
 
@@ -70,6 +70,8 @@ public:
     }
 
 private:
+    MoveList list;
+
     void sortFrom(int first) {
         Move* const m = list.moves;
         for (int i = first + 1; i < list.count; ++i) {

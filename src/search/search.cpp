@@ -407,13 +407,13 @@ int SimplePVSearch::pvSearch(Board& b, int alpha, int beta, int depth, int ply, 
         Move& m = *mp;
         // From the second move on the list is sorted: the next move's child slot is asked
         // for now, so that this move's search hides the wait.
-        if (table && list.list.index > 1 && list.list.index < list.count())
-            table->prefetch(b.keyAfter(list[list.list.index]));
+        const int next = list.position();
+        if (table && next > 1 && next < list.count()) table->prefetch(b.keyAfter(list[next]));
 
         // 13.1 Make the move; legality is the attack test on the mover's king after it
         // (a side without a king passes), or known before the move is made.
         CaptureLegality::Verdict verdict = CaptureLegality::MAKE_AND_TEST;
-        if (list.list.index > 1) {
+        if (next > 1) {
             if (!legality) legality.emplace(b);
             verdict = legality->ofAny(m, ownPawns);
             if (verdict == CaptureLegality::ILLEGAL) continue;

@@ -101,7 +101,8 @@ TEST(Ordering, PvScoresAndOrderAwayFromAndAtTheRoot) {
     for (const auto& o : orders) {
         SCOPED_TRACE("ply " + std::to_string(o.ply));
         OrderingFixture f(MIXED);
-        f.list.list.index = 5;  // scoring rewinds the list
+        for (int i = 0; i < 5; ++i) f.list.next();  // scoring rewinds the list
+        ASSERT_EQ(f.list.position(), 5);
         const std::vector<Move> order = f.searchOrder(o.ply);
         ASSERT_EQ(int(order.size()), generateAll(f.board).size());
         for (size_t i = 1; i < order.size(); ++i) EXPECT_GE(order[i - 1].score, order[i].score) << "unsorted at " << i;
@@ -178,9 +179,14 @@ TEST(Ordering, CaptureThatIsAKillerSortsAsAKiller) {
 TEST(Ordering, QuiescenceScoresAndOrder) {
     OrderingFixture f(MIXED);
     MoveIterator captures;
-    captures.list.index = 2;
+    captures.add(f.moveOf("h2h3"));
+    captures.add(f.moveOf("h2h4"));
+    captures.next();
+    captures.next();
+    captures.copyFrom(MoveBuffer());  // empty, read up to record 2
+    ASSERT_EQ(captures.position(), 2);
     generateQuiescenceMoves(captures, f.board, f.evaluator);
-    EXPECT_EQ(captures.list.index, 0);
+    EXPECT_EQ(captures.position(), 0);
     const struct {
         const char* move;
         int score;
@@ -357,14 +363,15 @@ TEST(MoveList, SortIsStableAndDescendingAndKeepsTheReadIndex) {
     for (const auto& c : cases) {
         MoveIterator it;
         for (size_t i = 0; i < c.scores.size(); ++i) it.add(Move(int(i), int(i) + 8, NO_PIECE, QUIET, c.scores[i]));
-        it.list.index = int(c.scores.size()) / 2;
-        const int index = it.list.index;
+        for (size_t i = 0; i < c.scores.size() / 2; ++i) it.next();
+        const int index = it.position();
+        ASSERT_EQ(index, int(c.scores.size()) / 2);
         MoveIterator picked;
         picked.copyFrom(it);
         picked.toFront(picked.firstBest());
         it.sort();
         ASSERT_EQ(it.count(), int(c.scores.size()));
-        EXPECT_EQ(it.list.index, index);
+        EXPECT_EQ(it.position(), index);
         for (size_t i = 0; i < c.order.size(); ++i) EXPECT_EQ(it[int(i)].from, c.order[i]) << "position " << i;
         // Reading the unsorted list by nextBest(), its first highest record moved to the
         // front, gives the same order.
