@@ -27,12 +27,15 @@ void orderMainSearchList(benchmark::State& state) {
     board.generateCaptures(generated, board.sideToMove);
     board.generateNonCaptures(generated, board.sideToMove);
     const Move hashMove = generated[20];
-    Move killers[2] = {generated[30], generated[35]};
+    SearchPly node;
+    node.killers[0] = generated[30];
+    node.killers[1] = generated[35];
+    node.hashMove = &hashMove;
     static int history[13][64];
     for (int i = 0; i < 64; ++i) history[PAWN][i] = history[KNIGHT][i] = i;
     for (auto _ : state) {
         MoveIterator list;
-        generatePvMoves(list, board, evaluator, nullptr, &hashMove, killers, history);
+        generatePvMoves(list, board, evaluator, node, history);
         while (Move* m = list.nextBest()) benchmark::DoNotOptimize(m);
     }
 }

@@ -55,15 +55,19 @@ constexpr uint32_t NO_RECORD = ~0u;
 
 }  // namespace
 
-void scorePvMoves(MoveIterator& list, const Board& board, const Evaluator& evaluator, int ply, const Move* iidMove,
-                  const Move* hashMove, const Move killers[2], const int history[13][64]) {
+void scorePvMoves(MoveIterator& list, const Board& board, const Evaluator& evaluator, const SearchPly& node,
+                  const int history[13][64]) {
+    const Move* const iidMove = node.iidMove;
+    const Move* const hashMove = node.hashMove;
+    const Move* const killers = node.killers;
+    const bool root = node.ply == 0;
     for (int i = 0; i < list.count(); ++i) {
         Move& m = list[i];
         const Piece victim = board.squares[m.to];
         int base = m.score;
         if (victim != NO_PIECE) {
             const int diff = materialDifference(board, evaluator, m, victim);
-            base = ply == 0 ? m.score + diff : diff;
+            base = root ? m.score + diff : diff;
         }
         if (iidMove && m.sameAs(*iidMove))
             mark(m, IID_MARK, base);
@@ -80,8 +84,11 @@ void scorePvMoves(MoveIterator& list, const Board& board, const Evaluator& evalu
     list.rewind();
 }
 
-void generatePvMoves(MoveIterator& list, const Board& board, const Evaluator& evaluator, const Move* iidMove,
-                     const Move* hashMove, const Move killers[2], const int history[13][64]) {
+void generatePvMoves(MoveIterator& list, const Board& board, const Evaluator& evaluator, const SearchPly& node,
+                     const int history[13][64]) {
+    const Move* const iidMove = node.iidMove;
+    const Move* const hashMove = node.hashMove;
+    const Move* const killers = node.killers;
     // The generators write every record's score as the loop of scorePvMoves() would
     // (the capture words are the same bonuses on the same material difference); only
     // the internal-search move, the hash move and the killers are left to mark.

@@ -7,12 +7,14 @@
 #include "board/board.h"
 #include "eval/evaluator.h"
 #include "search/movelist.h"
+#include "search/searchply.h"
 
 constexpr int KILLER_PLIES = 80;
 
-// Scores a node's list for the principal-variation search. At the root the material
-// difference of a capture is added to the record's score instead of replacing it.
-// iidMove and hashMove may be null.
+// Scores a node's list for the principal-variation search, by the node's internal-search
+// move, hash move and killers (`node`, either move may be null) and the history. At the
+// root (node.ply 0) the material difference of a capture is added to the record's score
+// instead of replacing it.
 // Writes into the records themselves: every score, and the type of the internal-search
 // move (NO_MOVE_TYPE), the hash move (HASH_MOVE) and the killers (KILLER_1, KILLER_2).
 // pvSearch() reads the rewritten type back for its reductions and killer updates.
@@ -21,13 +23,13 @@ constexpr int KILLER_PLIES = 80;
 // The list is not sorted: the first highest record is moved to the front
 // (MoveIterator::toFront()) and the list rewound, so that MoveIterator::nextBest()
 // reads it in the order MoveIterator::sort() gives.
-void scorePvMoves(MoveIterator& list, const Board& board, const Evaluator& evaluator, int ply, const Move* iidMove,
-                  const Move* hashMove, const Move killers[2], const int history[13][64]);
+void scorePvMoves(MoveIterator& list, const Board& board, const Evaluator& evaluator, const SearchPly& node,
+                  const int history[13][64]);
 // Fills an empty list with the pseudo-legal moves of the side to move below the root,
 // with the records, scores and types that generating them and scorePvMoves() give, in
 // the same order as scorePvMoves() leaves them.
-void generatePvMoves(MoveIterator& list, const Board& board, const Evaluator& evaluator, const Move* iidMove,
-                     const Move* hashMove, const Move killers[2], const int history[13][64]);
+void generatePvMoves(MoveIterator& list, const Board& board, const Evaluator& evaluator, const SearchPly& node,
+                     const int history[13][64]);
 
 // The quiescence ordering's capture words of each blend row (rows of the same material
 // share theirs).

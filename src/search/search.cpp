@@ -96,7 +96,10 @@ void restrictTo(MoveIterator& list, const MoveIterator& wanted) {
 }  // namespace
 
 SimplePVSearch::SimplePVSearch(Board* b) : board(b) {
-    for (auto& ply : killers) ply[0] = ply[1] = EMPTY_MOVE;
+    for (int p = 0; p < KILLER_PLIES; ++p) {
+        stack[p].ply = p;
+        stack[p].killers[0] = stack[p].killers[1] = EMPTY_MOVE;
+    }
 }
 
 int64_t SimplePVSearch::currentTimeMs() {
@@ -168,7 +171,7 @@ std::string SimplePVSearch::printedLine(const Board& root, const PvLine& pv, con
 void SimplePVSearch::search() {
     Board local = *board;
     std::fill(&history[0][0], &history[0][0] + 13 * 64, 0);
-    for (auto& ply : killers) ply[0] = ply[1] = Move(0, 0, 0, 0, 0);
+    for (SearchPly& entry : stack) entry.killers[0] = entry.killers[1] = Move(0, 0, 0, 0, 0);
     startTime = currentTimeMs();
     // Both count from the "go", so the time to start the search thread is spent from them.
     const int64_t origin = limits.goTime > 0 ? limits.goTime : startTime;
@@ -210,7 +213,10 @@ int SimplePVSearch::iterativeDeepening(Board& b) {
         PvLine pv;
         const int64_t t0 = currentTimeUs();
         ignoreStops = d == 1;
-        const int v = -pvSearch(b, -MATE_SCORE, MATE_SCORE, d, 0, pv, true, true);
+        SearchPly* const root = &stack[0];
+        root->kind = NodeKind::MAIN;
+        root->pv = &pv;
+        const int v = -pvSearch(b, -MATE_SCORE, MATE_SCORE, d, root);
         ignoreStops = false;
         rootValues[(d - 1) & 127] = v;
         if (d >= 11) {
@@ -276,14 +282,19 @@ int SimplePVSearch::iterativeDeepening(Board& b) {
 // - The ordering rewrites the `score` and `type` of the records of `list`. The loop
 //   reads the type back (reductions, killers and history act on QUIET, KILLER_1 and
 //   KILLER_2 only, so a quiet hash or internal-search move updates neither) and
-//   writes the child's score into `score` before the record is copied into `pv`:
+//   writes the child's score into `score` before the record is copied into the line:
 //   iterative deepening reads the root's score from pv.moves[0].score.
 // - Evaluator::pieceValue() reads the game phase of the position the evaluator
 //   evaluated last, which is some leaf of an earlier search (often the internal or
 //   null-move search of this very node), not this position. The ordering's capture
 //   scores therefore depend on what was searched before them.
-int SimplePVSearch::pvSearch(Board& b, int alpha, int beta, int depth, int ply, PvLine& pv, bool allowNullMove,
-                             bool allowIid) {
+//
+// The node's ply, kind (whether it may try a null move and an internal search) and the
+// line it writes come with `node`; every search of a child sets up node + 1 first.
+int SimplePVSearch::pvSearch(Board& b, int alpha, int beta, int depth, SearchPly* node) {
+    const int ply = node->ply;
+    PvLine& pv = *node->pv;
+    SearchPly* const child = node + 1;
     // 1. Mate distance: no score here can beat a mate already found nearer the root.
     if (alpha > MATE_SCORE - 1 - ply) return alpha;
 
@@ -346,15 +357,18 @@ int SimplePVSearch::pvSearch(Board& b, int alpha, int beta, int depth, int ply, 
     if (inCheck) ++depth;
 
     // 10. Null move: pass, and cut when a reduced null-window search still fails high.
-    // Pinned by the fingerprints: the null-move search always runs with
-    // allowNullMove false and allowIid true, whatever this node's flags, and writes
-    // into the shared childLine. A cut stores the search's own score s but returns beta.
-    if (!inCheck && beta < MATE_SCORE && allowNullMove && ply > 0 && hasMinorOrMajor(b)) {
+    // Pinned by the fingerprints: the null-move search is always a NULL_MOVE_SEARCH
+    // node (no null move, an internal search allowed), whatever this node's kind, and
+    // writes into the shared childLine. A cut stores the search's own score s but
+    // returns beta.
+    if (!inCheck && beta < MATE_SCORE && node->allowNullMove() && ply > 0 && hasMinorOrMajor(b)) {
         const int r0 = depth > 2 ? 3 : 2;
         MoveBackup backup;
         b.doNullMove(backup);
         if (table) table->prefetch(b.key);
-        const int s = -pvSearch(b, -beta, -beta + 1, depth - r0, ply + 1, childLine, false, true);
+        child->kind = NodeKind::NULL_MOVE_SEARCH;
+        child->pv = &childLine;
+        const int s = -pvSearch(b, -beta, -beta + 1, depth - r0, child);
         b.undoNullMove(backup);
         if (stopRequested()) return 0;
         if (s >= beta) {
@@ -366,11 +380,16 @@ int SimplePVSearch::pvSearch(Board& b, int alpha, int beta, int depth, int ply, 
     // 11. Internal iterative deepening, when the table gives no move: a shallower search
     // of this same position (no move is made), called one ply deeper with the window
     // flipped. Only the first move of its line is used, for ordering; its score is
-    // not. Pinned by the fingerprints: the ply + 1, the flipped window, and the flags
-    // allowNullMove true, allowIid false whatever this node's flags. At depth 2 and 3
-    // the call is a leaf, which writes no line, so it yields no move.
+    // not. Pinned by the fingerprints: the ply + 1, the flipped window, and the kind
+    // INTERNAL_SEARCH (a null move allowed, no internal search) whatever this node's
+    // kind. At depth 2 and 3 the call is a leaf, which writes no line, so it yields no
+    // move.
     PvLine iidLine;
-    if (allowIid && depth > 1 && !haveHashMove) pvSearch(b, -beta, -alpha, depth - 3, ply + 1, iidLine, true, false);
+    if (node->allowIid() && depth > 1 && !haveHashMove) {
+        child->kind = NodeKind::INTERNAL_SEARCH;
+        child->pv = &iidLine;
+        pvSearch(b, -beta, -alpha, depth - 3, child);
+    }
     const bool haveIidMove = iidLine.moves[0].from != NO_SQUARE;
     if (haveIidMove && table) table->prefetch(b.keyAfter(iidLine.moves[0]));
 
@@ -378,12 +397,13 @@ int SimplePVSearch::pvSearch(Board& b, int alpha, int beta, int depth, int ply, 
     // scores written below are lost with it), or every pseudo-legal move here. The
     // ordering rewrites each record's score and type in place (see above).
     MoveIterator list;
-    const Move* const iidMove = haveIidMove ? &iidLine.moves[0] : nullptr;
+    node->iidMove = haveIidMove ? &iidLine.moves[0] : nullptr;
+    node->hashMove = haveHashMove ? &hashMove : nullptr;
     if (ply == 0) {
         list.copyFrom(rootMoves);
-        scorePvMoves(list, b, evaluator, ply, iidMove, haveHashMove ? &hashMove : nullptr, killers[ply], history);
+        scorePvMoves(list, b, evaluator, *node, history);
     } else {
-        generatePvMoves(list, b, evaluator, iidMove, haveHashMove ? &hashMove : nullptr, killers[ply], history);
+        generatePvMoves(list, b, evaluator, *node, history);
     }
 
     // 13. The move loop.
@@ -394,10 +414,14 @@ int SimplePVSearch::pvSearch(Board& b, int alpha, int beta, int depth, int ply, 
     int reduction = 1;
     int quiets = 0;
     int legal = 0;
-    // Pinned by the fingerprints: reductions happen only at nodes inside a null-move
-    // search (allowNullMove false there); the main line and every node below it outside
-    // such a search never reduce.
-    const bool mayReduceNode = !allowNullMove && !inCheck && ply > 0 && depth >= 4;
+    // Pinned by the fingerprints: reductions happen only at nodes that may not try a
+    // null move (inside a null-move search); the main line and every node below it
+    // outside such a search never reduce.
+    const bool mayReduceNode = !node->allowNullMove() && !inCheck && ply > 0 && depth >= 4;
+
+    // Every child of the loop is of this node's kind and writes the shared line.
+    child->kind = node->kind;
+    child->pv = &childLine;
 
     // Most nodes search one move: the legality shortcut (see CaptureLegality) is set up
     // when a second move is read.
@@ -443,11 +467,10 @@ int SimplePVSearch::pvSearch(Board& b, int alpha, int beta, int depth, int ply, 
         // searched again at full depth.
         int s;
         if (first) {
-            s = -pvSearch(b, -beta, -a, depth - reduction, ply + 1, childLine, allowNullMove, allowIid);
+            s = -pvSearch(b, -beta, -a, depth - reduction, child);
         } else {
-            s = -pvSearch(b, -a - 1, -a, depth - reduction, ply + 1, childLine, allowNullMove, allowIid);
-            if (a < s && s < beta && !stopRequested())
-                s = -pvSearch(b, -beta, -a, depth - reduction, ply + 1, childLine, allowNullMove, allowIid);
+            s = -pvSearch(b, -a - 1, -a, depth - reduction, child);
+            if (a < s && s < beta && !stopRequested()) s = -pvSearch(b, -beta, -a, depth - reduction, child);
         }
         // The record keeps the child's score; pv.set() below copies it with the move.
         m.score = s;
@@ -460,7 +483,7 @@ int SimplePVSearch::pvSearch(Board& b, int alpha, int beta, int depth, int ply, 
         // history of a quiet move (its piece read after the undo), return beta.
         if (s >= beta) {
             if (table) table->store(b.key, s, depth, ply, LOWER_BOUND, m);
-            rewardQuietMove(b, m, killers[ply], history, depth);
+            rewardQuietMove(b, m, node->killers, history, depth);
             return beta;
         }
 
@@ -479,7 +502,7 @@ int SimplePVSearch::pvSearch(Board& b, int alpha, int beta, int depth, int ply, 
     // store. When nothing raised alpha, pv.moves[0] is whatever the caller's shared
     // line holds (see step 3), and that is what is stored with the upper bound.
     const Move& best = pv.moves[0];
-    if (a > alpha) rewardQuietMove(b, best, killers[ply], history, depth);
+    if (a > alpha) rewardQuietMove(b, best, node->killers, history, depth);
     if (table) table->store(b.key, a, depth, ply, a > alpha ? EXACT : UPPER_BOUND, best);
     return a;
 }

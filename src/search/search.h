@@ -14,6 +14,7 @@
 #include "search/movelist.h"
 #include "search/ordering.h"
 #include "search/pvline.h"
+#include "search/searchply.h"
 #include "search/tt.h"
 
 constexpr int MATE_SCORE = 20000;    // bound of the root window; mate at ply p scores p - 20000
@@ -44,7 +45,8 @@ public:
     Evaluator evaluator;
     int64_t deadline = 0;  // wall-clock milliseconds
     MoveIterator rootMoves;
-    Move killers[KILLER_PLIES][2];
+    // One entry per ply: stack[p].ply is p, and the killers of ply p live in stack[p].
+    SearchPly stack[KILLER_PLIES];
     int history[13][64];
     // The limits of the "go" line: the stop test reads its node count, the deepening its
     // mate limit and root moves, and every deadline counts from its `goTime`.
@@ -71,7 +73,9 @@ public:
     static int64_t currentTimeMs();
     static int64_t currentTimeUs();
 
-    int pvSearch(Board& b, int alpha, int beta, int depth, int ply, PvLine& pv, bool allowNullMove, bool allowIid);
+    // The node's ply, kind and line are those of `node`, an entry of `stack`; its
+    // children use the next entry.
+    int pvSearch(Board& b, int alpha, int beta, int depth, SearchPly* node);
     int quiescence(Board& b, int alpha, int beta, int depthLeft, PvLine& pv);
     int iterativeDeepening(Board& b);
 

@@ -24,17 +24,20 @@ struct OrderingFixture {
         evaluator.setGamePhase(OPENING);
         for (auto& row : history)
             for (int& h : row) h = 0;
-        killers[0] = killers[1] = Move(0, 0, 0, 0, 0);
+        node.killers[0] = node.killers[1] = Move(0, 0, 0, 0, 0);
     }
     // The list made and read as the search makes and reads it at a node of this ply:
     // at the root the generated list scored by scorePvMoves(), below it the list that
     // generatePvMoves() fills; the records in the order nextBest() gives them.
     std::vector<Move> searchOrder(int ply, const Move* iid = nullptr, const Move* hash = nullptr) {
+        node.ply = ply;
+        node.iidMove = iid;
+        node.hashMove = hash;
         if (ply == 0) {
-            scorePvMoves(list, board, evaluator, ply, iid, hash, killers, history);
+            scorePvMoves(list, board, evaluator, node, history);
         } else {
             list = MoveIterator();
-            generatePvMoves(list, board, evaluator, iid, hash, killers, history);
+            generatePvMoves(list, board, evaluator, node, history);
         }
         return readOrder(list);
     }
@@ -49,7 +52,7 @@ struct OrderingFixture {
     Board board;
     MoveIterator list;
     Evaluator evaluator;
-    Move killers[2];
+    SearchPly node;  // the killers; searchOrder() sets the rest
     int history[13][64];
 };
 
@@ -149,8 +152,8 @@ TEST(Ordering, SpecialMoves) {
             hash.type = NO_MOVE_TYPE;  // as the table gives it back: squares and promotion only
             hash.score = 0;
         }
-        if (c.killer0) f.killers[0] = f.moveOf(c.killer0);
-        if (c.killer1) f.killers[1] = f.moveOf(c.killer1);
+        if (c.killer0) f.node.killers[0] = f.moveOf(c.killer0);
+        if (c.killer1) f.node.killers[1] = f.moveOf(c.killer1);
         f.history[PAWN][sq("h3")] = c.historyOfH3;
         f.searchOrder(3, c.iid ? &iid : nullptr, c.hash ? &hash : nullptr);
         const Move& m = f.find(c.move);
@@ -164,7 +167,7 @@ TEST(Ordering, SpecialMoves) {
 // promotions and quiet moves; as a killer it later updates killers and history.
 TEST(Ordering, CaptureThatIsAKillerSortsAsAKiller) {
     OrderingFixture f(MIXED);
-    f.killers[0] = f.moveOf("f3g5");
+    f.node.killers[0] = f.moveOf("f3g5");
     const std::vector<Move> order = f.searchOrder(3);
     EXPECT_EQ(f.find("f3g5").type, KILLER_1);
     EXPECT_EQ(orderOf(order, {"g7h8q", "e4d5", "f3g5", "g7g8q", "h2h3"}),
@@ -291,14 +294,19 @@ TEST(Ordering, GeneratedPvListAgreesWithScoringTheGeneratedList) {
                     const Move absent(0, 63, NO_PIECE, QUIET);
                     const Move* const hash = marks & 1 ? &some : nullptr;
                     const Move* const iid = marks == 2 ? &capture : nullptr;
-                    Move killers[2] = {marks & 4 ? some : other, marks & 2 ? other : absent};
-                    if (marks == 6) killers[1] = killers[0];
-                    if (marks == 5) killers[0] = capture;  // the list's first record loses its bonus
+                    SearchPly node;
+                    node.ply = 3;
+                    node.iidMove = iid;
+                    node.hashMove = hash;
+                    node.killers[0] = marks & 4 ? some : other;
+                    node.killers[1] = marks & 2 ? other : absent;
+                    if (marks == 6) node.killers[1] = node.killers[0];
+                    if (marks == 5) node.killers[0] = capture;  // the list's first record loses its bonus
                     MoveIterator want;
                     want.copyFrom(all);
-                    scorePvMoves(want, b, e, 3, iid, hash, killers, history);
+                    scorePvMoves(want, b, e, node, history);
                     MoveIterator got;
-                    generatePvMoves(got, b, e, iid, hash, killers, history);
+                    generatePvMoves(got, b, e, node, history);
                     ASSERT_EQ(got.count(), want.count());
                     for (int i = 0; i < got.count(); ++i) {
                         ASSERT_TRUE(got[i].sameAs(want[i])) << i << ": " << got[i].toString();

@@ -29,9 +29,18 @@ struct SearchHarness {
         search->table = table.get();
         search->output = captureLine;
         std::fill(&search->history[0][0], &search->history[0][0] + 13 * 64, 0);
-        for (auto& ply : search->killers) ply[0] = ply[1] = Move(0, 0, 0, 0, 0);
+        for (SearchPly& entry : search->stack) entry.killers[0] = entry.killers[1] = Move(0, 0, 0, 0, 0);
     }
     explicit SearchHarness(const std::string& fen, uint64_t hashMb = 64) : SearchHarness(boardFromFen(fen), hashMb) {}
+
+    // One node of the main search at this ply and of this kind, writing `line`, as its
+    // parent would call it.
+    int searchNode(int alpha, int beta, int depth, int ply, PvLine& line, NodeKind kind = NodeKind::MAIN) {
+        SearchPly* const node = &search->stack[ply];
+        node->kind = kind;
+        node->pv = &line;
+        return search->pvSearch(board, alpha, beta, depth, node);
+    }
 
     const std::vector<std::string>& run() {
         lines.clear();

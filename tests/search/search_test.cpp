@@ -204,13 +204,13 @@ TEST(Search, DrawsBelowTheRoot) {
         PvLine line;
         const int leaf = h.search->quiescence(h.board, -MATE_SCORE, MATE_SCORE, MAX_QUIESCENCE, line);
         ASSERT_NE(leaf, 0) << "the case needs a position that does not evaluate to 0";
-        EXPECT_EQ(h.search->pvSearch(h.board, -MATE_SCORE, MATE_SCORE, 0, 1, line, true, true), c.draw ? 0 : leaf);
+        EXPECT_EQ(h.searchNode(-MATE_SCORE, MATE_SCORE, 0, 1, line), c.draw ? 0 : leaf);
         if (c.draw) {  // before any node is counted, whatever the depth
             const int64_t before = h.search->nodes;
-            EXPECT_EQ(h.search->pvSearch(h.board, -MATE_SCORE, MATE_SCORE, 3, 1, line, true, true), 0);
+            EXPECT_EQ(h.searchNode(-MATE_SCORE, MATE_SCORE, 3, 1, line), 0);
             EXPECT_EQ(h.search->nodes, before);
         }
-        EXPECT_EQ(h.search->pvSearch(h.board, -MATE_SCORE, MATE_SCORE, 0, 0, line, true, true), leaf);
+        EXPECT_EQ(h.searchNode(-MATE_SCORE, MATE_SCORE, 0, 0, line), leaf);
     }
 }
 
@@ -366,7 +366,7 @@ TEST(Search, NodeStoresItsResult) {
         SCOPED_TRACE(c.what);
         SearchHarness h("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
         PvLine pv;
-        const int v = h.search->pvSearch(h.board, c.alpha, c.beta, 3, 1, pv, false, true);
+        const int v = h.searchNode(c.alpha, c.beta, 3, 1, pv, NodeKind::NULL_MOVE_SEARCH);
         HashData entry{};
         ASSERT_TRUE(h.table->probe(h.board.key, 1, entry));
         EXPECT_EQ(entry.flag, c.flag);
@@ -391,17 +391,17 @@ TEST(Search, NodeStoresItsResult) {
 TEST(Search, LateQuietMovesReducedInsideNullMoveSearches) {
     constexpr const char* FEN = "1r5k/8/8/2npn3/3P4/P1P1PPPP/7r/K7 w - - 0 40";
     const struct {
-        bool allowNullMove;
+        NodeKind kind;  // whether the node may try a null move, never an internal search
         std::vector<int> childDepths;  // in the order the node searches its moves
     } cases[] = {
-        {false, {4, 4, 4, 4, 3, 2, 1, 0}},
-        {true, {4, 4, 4, 4, 4, 4, 4, 4}},
+        {NodeKind::NO_SHORTCUTS, {4, 4, 4, 4, 3, 2, 1, 0}},
+        {NodeKind::INTERNAL_SEARCH, {4, 4, 4, 4, 4, 4, 4, 4}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.allowNullMove ? "main line" : "inside a null-move search");
+        SCOPED_TRACE(c.kind == NodeKind::INTERNAL_SEARCH ? "main line" : "inside a null-move search");
         SearchHarness h(FEN, 256);
         MoveIterator list;
-        generatePvMoves(list, h.board, h.search->evaluator, nullptr, nullptr, h.search->killers[1], h.search->history);
+        generatePvMoves(list, h.board, h.search->evaluator, h.search->stack[1], h.search->history);
         std::vector<std::string> legal;
         std::vector<uint64_t> childKeys;
         for (const Move& m : readOrder(list)) {
@@ -416,7 +416,7 @@ TEST(Search, LateQuietMovesReducedInsideNullMoveSearches) {
         ASSERT_EQ(legal, (std::vector<std::string>{"d4c5", "d4e5", "a3a4", "c3c4", "e3e4", "f3f4", "g3g4", "h3h4"}));
 
         PvLine pv;
-        h.search->pvSearch(h.board, -MATE_SCORE, MATE_SCORE, 5, 1, pv, c.allowNullMove, false);
+        h.searchNode(-MATE_SCORE, MATE_SCORE, 5, 1, pv, c.kind);
         for (size_t i = 0; i < childKeys.size(); ++i) {
             HashData entry{};
             ASSERT_TRUE(h.table->probe(childKeys[i], 2, entry)) << legal[i];
