@@ -184,7 +184,6 @@ void SimplePVSearch::search() {
 }
 
 int SimplePVSearch::iterativeDeepening(Board& b) {
-    Move best(NO_SQUARE, NO_SQUARE, NO_PIECE, NO_MOVE_TYPE, -20000);
     nodes = 0;
     rootMoves = MoveIterator();
     b.generateCaptures(rootMoves, b.sideToMove);
@@ -193,78 +192,19 @@ int SimplePVSearch::iterativeDeepening(Board& b) {
 
     // A root without legal moves shows mate 0 when checkmated and cp 0 when stalemated.
     const Move* firstLegalRootMove = firstLegalMove(b, rootMoves);
-    const bool rootHasMove = firstLegalRootMove != nullptr;
     const bool rootInCheck = b.isAttacked(b.sideToMove, KING);
 
     // The game the root belongs to, for the draws that end a printed line.
     const GameRecord rootOnly(b);
     const GameRecord& record = game && game->size() > 0 && game->last() == RulePosition(b) ? *game : rootOnly;
 
-    // A mate in N shows at depth 2N at the latest.
-    const int mateLimit = limits.mate;
-    const int lastDepth = mateLimit > 0 ? std::min(depthLimit, 2 * std::min(mateLimit, 40) + 1) : depthLimit;
-
-    // Microseconds spent in adopted iterations; "time" shows them in milliseconds.
-    int64_t total = 0;
-    const int64_t searchStartUs = currentTimeUs();
-    const auto hashfull = [this] { return std::to_string(table ? table->hashFull() : 1); };
-    int rootValues[128];
-    for (int d = 1; d <= lastDepth; ++d) {
-        PvLine pv;
-        const int64_t t0 = currentTimeUs();
-        ignoreStops = d == 1;
-        SearchPly* const root = &stack[0];
-        root->kind = NodeKind::MAIN;
-        root->pv = &pv;
-        const int v = -pvSearch(b, -MATE_SCORE, MATE_SCORE, d, root);
-        ignoreStops = false;
-        rootValues[(d - 1) & 127] = v;
-        if (d >= 11) {
-            bool stable = true;
-            for (int k = 1; k <= 10 && stable; ++k) stable = rootValues[(d - 1 - k) & 127] == v;
-            if (stable) break;
-        }
-        // The first iteration is cut only far past its grace period; its best root
-        // move so far, when it has one, is then the answer.
-        if (d == 1 ? stopped : stopRequested()) {
-            Move legal;
-            if (d == 1 && b.findLegalMove(pv.moves[0], legal)) best = pv.moves[0];
-            // The whole search's count, so that a client that set a node limit sees it
-            // spent.
-            if (printInfo) {
-                const int64_t us = currentTimeUs() - searchStartUs;
-                output("info nodes " + std::to_string(nodes) + " time " + std::to_string(us / 1000) + " nps " +
-                       std::to_string(perSecond(nodes, us, 1000)) + " hashfull " + hashfull());
-            }
-            break;
-        }
-        best = pv.moves[0];
-        total += currentTimeUs() - t0;
-        if (printInfo) {
-            const std::string n = std::to_string(nodes), t = std::to_string(total / 1000);
-            const std::string nps = std::to_string(perSecond(nodes, total, 1000));
-            const std::string ds = std::to_string(d);
-            const std::string s = rootHasMove ? scoreText(best.score) : rootInCheck ? "mate 0" : "cp 0";
-            output("info depth " + ds);
-            output("info depth " + ds + " score " + s + " time " + t + " nodes " + n + " nps " + nps + " pv" +
-                   printedLine(b, pv, record, mateLineLength(best.score)));
-            output("info nodes " + n + " time " + t + " nps " + nps + " hashfull " + hashfull());
-        }
-        if (mateLimit > 0 && best.score > MATE_DISPLAY && (20001 - best.score) / 2 <= mateLimit) break;
-    }
+    const RootReport root{b, record, firstLegalRootMove != nullptr, rootInCheck, currentTimeUs()};
+    Move best = deepen(b, root);
 
     // A first iteration cut before any root move was searched still answers with a
     // legal move: the first one in generation order.
-    if (best.from == NO_SQUARE && rootHasMove && stopped) best = *firstLegalRootMove;
-
-    // An infinite search answers only once it has been told to stop.
-    if (infinite)
-        while (searching->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    searching->store(false);
-    if (best.from == NO_SQUARE)
-        output("bestmove (none)");
-    else if (printInfo)
-        output("bestmove " + best.toString());
+    if (best.from == NO_SQUARE && root.hasMove && stopped) best = *firstLegalRootMove;
+    answer(best);
     return best.score;
 }
 
@@ -308,7 +248,7 @@ int SimplePVSearch::pvSearch(Board& b, int alpha, int beta, int depth, SearchPly
     // raises alpha here, and `pv` (our caller's shared line) can hold one when no
     // move raises alpha here, so the move stored at the end of a node that fails low
     // may come from a sibling's line and need not even be a move of this position.
-    // The printed line is cut to its legal moves instead (legalPrefix()).
+    // The printed line is cut to its legal moves instead (printedLine()).
     PvLine childLine;
 
     // 4. Leaf: the quiescence search, its value stored with this node's depth (0 or
@@ -548,4 +488,94 @@ int SimplePVSearch::quiescence(Board& b, int alpha, int beta, int depthLeft, PvL
         }
     }
     return a;
+}
+
+Move SimplePVSearch::deepen(Board& b, const RootReport& root) {
+    Move best(NO_SQUARE, NO_SQUARE, NO_PIECE, NO_MOVE_TYPE, -20000);
+    const int last = lastDepth();
+    // Microseconds spent in adopted iterations; "time" shows them in milliseconds.
+    int64_t total = 0;
+    int rootValues[128];
+    for (int d = 1; d <= last; ++d) {
+        PvLine pv;
+        const int64_t t0 = currentTimeUs();
+        rootValues[(d - 1) & 127] = searchRoot(b, d, pv);
+        if (rootValueSettled(rootValues, d)) break;
+        if (iterationCut(d)) {
+            // The first iteration's best root move so far, when it has one, is the answer.
+            Move legal;
+            if (d == 1 && b.findLegalMove(pv.moves[0], legal)) best = pv.moves[0];
+            reportStop(root);
+            break;
+        }
+        best = pv.moves[0];
+        total += currentTimeUs() - t0;
+        reportIteration(root, d, pv, total);
+        if (mateLimitReached(best.score)) break;
+    }
+    return best;
+}
+
+int SimplePVSearch::searchRoot(Board& b, int d, PvLine& pv) {
+    SearchPly* const node = &stack[0];
+    node->kind = NodeKind::MAIN;
+    node->pv = &pv;
+    ignoreStops = d == 1;
+    const int v = -pvSearch(b, -MATE_SCORE, MATE_SCORE, d, node);
+    ignoreStops = false;
+    return v;
+}
+
+// A mate in N shows at depth 2N at the latest.
+int SimplePVSearch::lastDepth() const {
+    return limits.mate > 0 ? std::min(depthLimit, 2 * std::min(limits.mate, 40) + 1) : depthLimit;
+}
+
+bool SimplePVSearch::rootValueSettled(const int values[128], int d) {
+    if (d < 11) return false;
+    const int v = values[(d - 1) & 127];
+    for (int k = 1; k <= 10; ++k)
+        if (values[(d - 1 - k) & 127] != v) return false;
+    return true;
+}
+
+// The first iteration is cut only far past its grace period.
+bool SimplePVSearch::iterationCut(int d) { return d == 1 ? stopped : stopRequested(); }
+
+bool SimplePVSearch::mateLimitReached(int bestScore) const {
+    return limits.mate > 0 && bestScore > MATE_DISPLAY && (20001 - bestScore) / 2 <= limits.mate;
+}
+
+std::string SimplePVSearch::hashFullText() const { return std::to_string(table ? table->hashFull() : 1); }
+
+void SimplePVSearch::reportIteration(const RootReport& root, int d, const PvLine& pv, int64_t iterationsUs) {
+    if (!printInfo) return;
+    const int bestScore = pv.moves[0].score;
+    const std::string n = std::to_string(nodes), t = std::to_string(iterationsUs / 1000);
+    const std::string nps = std::to_string(perSecond(nodes, iterationsUs, 1000));
+    const std::string ds = std::to_string(d);
+    const std::string s = root.hasMove ? scoreText(bestScore) : root.inCheck ? "mate 0" : "cp 0";
+    output("info depth " + ds);
+    output("info depth " + ds + " score " + s + " time " + t + " nodes " + n + " nps " + nps + " pv" +
+           printedLine(root.board, pv, root.game, mateLineLength(bestScore)));
+    output("info nodes " + n + " time " + t + " nps " + nps + " hashfull " + hashFullText());
+}
+
+// The whole search's count, so that a client that set a node limit sees it spent.
+void SimplePVSearch::reportStop(const RootReport& root) {
+    if (!printInfo) return;
+    const int64_t us = currentTimeUs() - root.startUs;
+    output("info nodes " + std::to_string(nodes) + " time " + std::to_string(us / 1000) + " nps " +
+           std::to_string(perSecond(nodes, us, 1000)) + " hashfull " + hashFullText());
+}
+
+void SimplePVSearch::answer(const Move& best) {
+    // An infinite search answers only once it has been told to stop.
+    if (infinite)
+        while (searching->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    searching->store(false);
+    if (best.from == NO_SQUARE)
+        output("bestmove (none)");
+    else if (printInfo)
+        output("bestmove " + best.toString());
 }

@@ -77,6 +77,7 @@ public:
     // children use the next entry.
     int pvSearch(Board& b, int alpha, int beta, int depth, SearchPly* node);
     int quiescence(Board& b, int alpha, int beta, int depthLeft, PvLine& pv);
+    // The root moves, the deepening, and the answer.
     int iterativeDeepening(Board& b);
 
     // Text of a score for the info line: "cp N" or "mate N".
@@ -91,6 +92,41 @@ public:
     static std::string printedLine(const Board& root, const PvLine& pv, const GameRecord& game, int maxMoves);
 
 private:
+    // What the lines of an iteration show of the root: the game for the draws that end
+    // the printed line, whether it has a legal move and is in check (for the score of a
+    // root without moves), and when the search began.
+    struct RootReport {
+        const Board& board;
+        const GameRecord& game;
+        bool hasMove;
+        bool inCheck;
+        int64_t startUs;
+    };
+
+    // Searches depth 1, 2, ... up to the last depth until a test below ends it, printing
+    // every finished iteration; returns the best root move of the last one adopted
+    // (from NO_SQUARE when none was).
+    Move deepen(Board& b, const RootReport& root);
+    // One iteration: the root searched to depth d with the full window, its line in pv.
+    int searchRoot(Board& b, int d, PvLine& pv);
+    // The deepest iteration: the depth limit, or twice a mate limit plus one when less.
+    int lastDepth() const;
+    // Whether the root's value has been the same for the last eleven iterations (the
+    // values of iterations 1..d in `values`, by (depth - 1) mod 128).
+    static bool rootValueSettled(const int values[128], int d);
+    // Whether iteration d was cut by a stop: only far past its grace period for the
+    // first one, by the stop test for the others.
+    bool iterationCut(int d);
+    // Whether the score shows a mate within the mate limit of the "go" line.
+    bool mateLimitReached(int bestScore) const;
+    // The lines of a finished iteration, and of the search's end when a stop cut it.
+    void reportIteration(const RootReport& root, int d, const PvLine& pv, int64_t iterationsUs);
+    void reportStop(const RootReport& root);
+    // Waits for the stop of an infinite search, clears the searching flag and prints
+    // the best move.
+    void answer(const Move& best);
+    std::string hashFullText() const;
+
     // Whether the node limit or the deadline has passed (the latter only for a timed
     // search); restarts the poll countdown.
     bool limitReached();
