@@ -30,18 +30,36 @@ inline thread_local bool skipConsistencyChecks = false;
 }  // namespace board_detail
 #endif
 
-// Undo record of a move or a null move, owned by the caller.
-struct alignas(16) MoveBackup {
-    // The board's key and state before the move: a copy of the board's fields from
-    // `key` to `moveCounter`, which stand in the same order there, so that a move saves
-    // and restores them as one block (see Board::STATE_BYTES).
+// The part of the position that a move saves and restores in one copy: the board holds
+// it as its leading part and a move's backup holds a copy. 16-byte aligned, so that
+// its two 16-byte halves never straddle a cache line (a split access also defeats
+// store-to-load forwarding).
+struct alignas(16) BoardState {
     uint64_t key;
+    // KING_SIDE | QUEEN_SIDE per colour; 16 bits each, so that the fixed-piece sum fits
+    // into the block beside them.
     int16_t castleRights[2];
+    // fixedPieceBalance summed over the pieces on the board: white's bishops, rooks and
+    // queens minus black's. An int: 64 queens on a FEN's board overflow 16 bits. In the
+    // block, so that a move saves and restores it with the rest. Without a bit-count
+    // instruction it also counts each colour's pieces below the score (see
+    // fixedPieceScore() and pieceCount()).
     int fixedPieceSum;
+    // The square of the pawn that has just made a double step (e4 after e2e4), not the
+    // square it passed over as FEN writes it; NO_SQUARE when there is none.
     Square enPassant;
     int halfMoveClock;
+    // Move counter of the last capture or pawn move (or of the FEN): no position before
+    // it can occur again, so the repetition test need not look further back.
     int irreversibleAt;
     int moveCounter;
+};
+static_assert(sizeof(BoardState) == 32, "two 16-byte halves");
+
+// Undo record of a move or a null move, owned by the caller.
+struct alignas(16) MoveBackup {
+    // The board's state before the move.
+    BoardState saved;
     // The six flags, then the captured piece and its square: one 8-byte word, which a
     // quiet move writes with one store and undoMove() tests with one load.
     bool castledWhiteKingSide;
@@ -81,43 +99,19 @@ static_assert(offsetof(MoveBackup, castledBlackQueenSide) == offsetof(MoveBackup
               offsetof(MoveBackup, capturedSquare) == offsetof(MoveBackup, castledWhiteKingSide) + 7 &&
               std::endian::native == std::endian::little);
 
-class Board {
+// The state block (key, rights, counters) leads the board, as its base.
+class Board : public BoardState {
 public:
     // The key history is a ring indexed by the move counter, so that no counter value
     // and no game length writes outside it.
     static constexpr int HISTORY_SIZE = 1024;
 
-    // From `key` to `moveCounter` the fields form one block of STATE_BYTES bytes that
-    // MoveBackup copies (static_asserts in makemove.cpp keep the two layouts equal). It
-    // leads the board and is 16-byte aligned, so that its two 16-byte halves never
-    // straddle a cache line (a split access also defeats store-to-load forwarding).
-    alignas(16) uint64_t key;
-    // KING_SIDE | QUEEN_SIDE per colour; 16 bits each, so that the fixed-piece sum fits
-    // into the block beside them.
-    int16_t castleRights[2];
-    // fixedPieceBalance summed over the pieces on the board: white's bishops, rooks and
-    // queens minus black's. An int: 64 queens on a FEN's board overflow 16 bits. In the
-    // block, so that a move saves and restores it with the rest. Without a bit-count
-    // instruction it also counts each colour's pieces below the score (see
-    // fixedPieceScore() and pieceCount()).
-    int fixedPieceSum;
-    // The square of the pawn that has just made a double step (e4 after e2e4), not the
-    // square it passed over as FEN writes it; NO_SQUARE when there is none.
-    Square enPassant;
-    int halfMoveClock;
-    // Move counter of the last capture or pawn move (or of the FEN): no position before
-    // it can occur again, so the repetition test need not look further back.
-    int irreversibleAt;
-    int moveCounter;
     Color sideToMove;
     bool castled[2];
     Bitboard pieces[13];
     Bitboard colorPieces[2];
     uint8_t squares[64];
     uint64_t keyHistory[HISTORY_SIZE];
-
-    // Bytes from `key` to the end of `moveCounter`.
-    static constexpr size_t STATE_BYTES = 32;
 
     Board();  // the start position
 
@@ -230,6 +224,9 @@ private:
     // isConsistent() after every make and unmake in builds without NDEBUG; nothing in
     // release builds.
     void assertConsistent() const { assert(board_detail::skipConsistencyChecks || isConsistent()); }
+    // The state block, saved into a backup and restored from it as one copy.
+    void saveState(MoveBackup& b) const { b.saved = *this; }
+    void restoreState(const MoveBackup& b) { static_cast<BoardState&>(*this) = b.saved; }
     // The general paths, out of line so that the quiet move and the plain capture
     // inline stay lean: correct for any move, they take promotions, en passant,
     // castling, every move or capture that may change castling rights, and the

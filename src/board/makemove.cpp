@@ -22,16 +22,6 @@ constexpr int rightsLostAt(Square s, Color& owner) {
 
 static_assert(NO_PIECE == 12);
 
-// The block that doMove() saves and undoMove() restores in one copy.
-static_assert(offsetof(Board, moveCounter) + sizeof(int) - offsetof(Board, key) == Board::STATE_BYTES);
-static_assert(offsetof(MoveBackup, moveCounter) + sizeof(int) - offsetof(MoveBackup, key) == Board::STATE_BYTES);
-static_assert(offsetof(Board, castleRights) - offsetof(Board, key) == offsetof(MoveBackup, castleRights));
-static_assert(offsetof(Board, fixedPieceSum) - offsetof(Board, key) == offsetof(MoveBackup, fixedPieceSum));
-static_assert(offsetof(Board, enPassant) - offsetof(Board, key) == offsetof(MoveBackup, enPassant));
-static_assert(offsetof(Board, halfMoveClock) - offsetof(Board, key) == offsetof(MoveBackup, halfMoveClock));
-static_assert(offsetof(Board, irreversibleAt) - offsetof(Board, key) == offsetof(MoveBackup, irreversibleAt));
-static_assert(offsetof(Board, moveCounter) - offsetof(Board, key) == offsetof(MoveBackup, moveCounter));
-
 }  // namespace
 
 // The castling part of doGeneralMove(), once the moving piece stands on its target: the
@@ -102,7 +92,7 @@ void Board::doGeneralMove(const Move& m, MoveBackup& b) {
     const bool captures = c != NO_PIECE;
     const size_t placed = promotion == NO_PIECE ? p : promotion;
 
-    std::memcpy(&b.key, &key, STATE_BYTES);
+    saveState(b);
     b.castledWhiteKingSide = b.castledWhiteQueenSide = false;
     b.castledBlackKingSide = b.castledBlackQueenSide = false;
     b.hasCapture = captures;
@@ -191,16 +181,16 @@ void Board::undoGeneralMove(const MoveBackup& b) {
         putPiece(BLACK_ROOK, A8);
         castled[BLACK] = false;
     }
-    std::memcpy(&key, &b.key, STATE_BYTES);
+    restoreState(b);
     sideToMove ^= 1;
     assertConsistent();
 }
 
 void Board::doNullMove(MoveBackup& b) {
-    b.key = key;
-    b.enPassant = enPassant;
-    b.castleRights[WHITE] = castleRights[WHITE];
-    b.castleRights[BLACK] = castleRights[BLACK];
+    b.saved.key = key;
+    b.saved.enPassant = enPassant;
+    b.saved.castleRights[WHITE] = castleRights[WHITE];
+    b.saved.castleRights[BLACK] = castleRights[BLACK];
     b.castledWhiteKingSide = b.castledWhiteQueenSide = false;
     b.castledBlackKingSide = b.castledBlackQueenSide = false;
     if (enPassant != NO_SQUARE) {
@@ -216,10 +206,10 @@ void Board::doNullMove(MoveBackup& b) {
 
 void Board::undoNullMove(const MoveBackup& b) {
     sideToMove ^= 1;
-    castleRights[WHITE] = b.castleRights[WHITE];
-    castleRights[BLACK] = b.castleRights[BLACK];
-    enPassant = b.enPassant;
+    castleRights[WHITE] = b.saved.castleRights[WHITE];
+    castleRights[BLACK] = b.saved.castleRights[BLACK];
+    enPassant = b.saved.enPassant;
     --moveCounter;
-    key = b.key;
+    key = b.saved.key;
     assertConsistent();
 }

@@ -75,7 +75,7 @@ inline void Board::doMove(const Move& m, MoveBackup& b) {
              : (board_detail::CASTLING_PIECES >> p) & 1 && (castleRights[WHITE] | castleRights[BLACK]) != NO_CASTLE)
         return doGeneralMove(m, b);
 
-    std::memcpy(&b.key, &key, STATE_BYTES);
+    saveState(b);
     b.castledWhiteKingSide = b.castledWhiteQueenSide = false;
     b.castledBlackKingSide = b.castledBlackQueenSide = false;
     b.hasCapture = b.hasPromotion = false;
@@ -139,7 +139,7 @@ inline void Board::undoMove(const MoveBackup& b) {
     board_detail::flipStep(pieces[p], colorPieces[mover], from, to);
     squares[to] = NO_PIECE;
     squares[from] = uint8_t(p);
-    std::memcpy(&key, &b.key, STATE_BYTES);
+    restoreState(b);
     sideToMove = Color(mover);
     assertConsistent();
 }
@@ -158,7 +158,7 @@ inline void Board::doCapture(const Move& m, MoveBackup& b) {
          (rankOf(int(to)) - rankOf(int(from)) == 2 || rankOf(int(from)) - rankOf(int(to)) == 2)))
         return doGeneralMove(m, b);
 
-    std::memcpy(&b.key, &key, STATE_BYTES);
+    saveState(b);
     b.castledWhiteKingSide = b.castledWhiteQueenSide = false;
     b.castledBlackKingSide = b.castledBlackQueenSide = false;
     b.hasCapture = true;
@@ -234,7 +234,7 @@ inline void Board::undoNonCastling(const MoveBackup& b) {
 #endif
         squares[cs] = uint8_t(c);
     }
-    std::memcpy(&key, &b.key, STATE_BYTES);
+    restoreState(b);
     sideToMove = Color(mover);
     assertConsistent();
 }

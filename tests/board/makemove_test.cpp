@@ -43,7 +43,7 @@ TEST(BoardMakeMove, DoubleStepThenReply) {
                              enPassantKeys[4] ^ sideKey);
     EXPECT_EQ(board.historyAt(2), board.key ^ sideKey);
     EXPECT_EQ(board.historyAt(1), startKey);
-    EXPECT_EQ(first.key, startKey);
+    EXPECT_EQ(first.saved.key, startKey);
     EXPECT_EQ(first.movedPiece, WHITE_PAWN);
     EXPECT_FALSE(first.hasCapture);
     EXPECT_EQ(first.capturedPiece, NO_PIECE);
@@ -56,7 +56,7 @@ TEST(BoardMakeMove, DoubleStepThenReply) {
     EXPECT_EQ(board.key, board.computeKey());
     EXPECT_EQ(board.halfMoveClock, 1);
     EXPECT_EQ(board.moveCounter, 3);
-    EXPECT_EQ(second.enPassant, sq("e4"));
+    EXPECT_EQ(second.saved.enPassant, sq("e4"));
     EXPECT_TRUE(board.isConsistent());
 
     // The FEN of the same position gives the same key.
