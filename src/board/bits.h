@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -24,8 +25,8 @@
 #define TESSARYN_WORD32_INLINE
 #endif
 
-// Without a bit-count instruction in a 32-bit build, popcount() below costs some twenty
-// instructions, and a few hot paths count otherwise.
+// Without a bit-count instruction in a 32-bit build, popcount() below is a long
+// sequence, and a few hot paths count otherwise.
 #if defined(TESSARYN_WORD32) && !defined(__POPCNT__)
 #define TESSARYN_SOFT_POPCOUNT 1
 #endif
@@ -107,6 +108,17 @@ TESSARYN_WORD32_INLINE constexpr void forEachSquare(Bitboard b, F&& f) {
 
 constexpr Bitboard bit(Square s) { return Bitboard(1) << s; }
 
+// The bit of each square, as one load (a shift needs its count in a fixed register).
+inline constexpr std::array<Bitboard, 64> squareBit = [] {
+    std::array<Bitboard, 64> t{};
+    for (int s = 0; s < 64; ++s) t[s] = bit(s);
+    return t;
+}();
+
+// Square s of a bitboard in memory flipped (and, in a 32-bit build, tested), and the
+// step of a piece between two squares flipped in its own set and in its colour's. A
+// 32-bit build reads and flips each square in the half that holds it: one 32-bit
+// access, where a 64-bit test or flip takes both halves through registers.
 #ifdef TESSARYN_WORD32
 // Where square s lies in a bitboard seen as two 32-bit halves (little-endian): the
 // byte offset of its half and its bit there.
@@ -120,9 +132,6 @@ inline constexpr auto halfBits = [] {
     for (unsigned s = 0; s < 64; ++s) t[s] = {s / 32 * 4, 1u << s % 32};
     return t;
 }();
-
-// Square s of a bitboard in memory, read or flipped in the half that holds it: one
-// 32-bit access, where a 64-bit test or flip takes both halves through registers.
 [[gnu::always_inline]] inline uint32_t squareIn(const Bitboard& b, size_t s) {
     uint32_t word;
     std::memcpy(&word, reinterpret_cast<const unsigned char*>(&b) + halfBits[s].offset, sizeof word);
@@ -135,4 +144,17 @@ inline constexpr auto halfBits = [] {
     word ^= halfBits[s].bit;
     std::memcpy(half, &word, sizeof word);
 }
+[[gnu::always_inline]] inline void flipSquares(Bitboard& b, size_t s1, size_t s2) {
+    flipSquare(b, s1);
+    flipSquare(b, s2);
+}
+#else
+[[gnu::always_inline]] inline void flipSquare(Bitboard& b, size_t s) { b ^= squareBit[s]; }
+[[gnu::always_inline]] inline void flipSquares(Bitboard& b, size_t s1, size_t s2) { b ^= squareBit[s1] | squareBit[s2]; }
 #endif
+
+// The bits are flipped either way: the same call makes the step and takes it back.
+[[gnu::always_inline]] inline void flipStep(Bitboard& own, Bitboard& colour, size_t from, size_t to) {
+    flipSquares(own, from, to);
+    flipSquares(colour, from, to);
+}

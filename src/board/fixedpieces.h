@@ -103,7 +103,7 @@ inline constexpr int FIXED_SCORE_SHIFT = 2 * PIECE_COUNT_BITS;
 // fixedPieceSquare signed, positive for white and negative for black, zero for the
 // other pieces and NO_PIECE: the entries the board adds and takes away as pieces move.
 // 64-bit entries: a piece's row then lies at the same offset as its row of hashing
-// keys, so a move addresses both with one index (two instructions fewer per move).
+// keys, so a move addresses both with one index.
 // Without a bit-count instruction each entry stands above a count of 1 in its colour's
 // field.
 extern const std::array<std::array<int64_t, 64>, 13> fixedPieceBalance;

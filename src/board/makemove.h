@@ -32,22 +32,6 @@ inline constexpr auto doubleStepTarget = [] {
     return t;
 }();
 
-// A piece's step between `from` and `to` in its own set and in its colour's, either
-// way (the two bits are flipped). A 32-bit build flips each square in the half that
-// holds it.
-[[gnu::always_inline]] inline void flipStep(Bitboard& own, Bitboard& colour, size_t from, size_t to) {
-#ifdef TESSARYN_WORD32
-    flipSquare(own, from);
-    flipSquare(own, to);
-    flipSquare(colour, from);
-    flipSquare(colour, to);
-#else
-    const Bitboard fromTo = squareBit[from] | squareBit[to];
-    own ^= fromTo;
-    colour ^= fromTo;
-#endif
-}
-
 // Bit p is set for the pieces whose move or capture can change castling rights.
 inline constexpr unsigned CASTLING_PIECES = 1u << WHITE_ROOK | 1u << WHITE_KING | 1u << BLACK_ROOK | 1u << BLACK_KING;
 
@@ -86,7 +70,7 @@ inline void Board::doMove(const Move& m, MoveBackup& b) {
     b.movedPiece = uint8_t(p);
 
     const size_t side = size_t(sideToMove);
-    board_detail::flipStep(pieces[p], colorPieces[side], from, to);
+    flipStep(pieces[p], colorPieces[side], from, to);
     squares[from] = NO_PIECE;
     squares[to] = uint8_t(p);
 
@@ -136,7 +120,7 @@ inline void Board::undoMove(const MoveBackup& b) {
     if (b.anyFlag()) return undoGeneralMove(b);
     const size_t from = b.from, to = b.to, p = b.movedPiece;
     const unsigned mover = unsigned(sideToMove) ^ 1;
-    board_detail::flipStep(pieces[p], colorPieces[mover], from, to);
+    flipStep(pieces[p], colorPieces[mover], from, to);
     squares[to] = NO_PIECE;
     squares[from] = uint8_t(p);
     restoreState(b);
@@ -170,20 +154,9 @@ inline void Board::doCapture(const Move& m, MoveBackup& b) {
     b.movedPiece = uint8_t(p);
 
     const size_t side = size_t(sideToMove);
-#ifdef TESSARYN_WORD32
     flipSquare(pieces[c], to);
     flipSquare(colorPieces[pieceColor[c]], to);
-    flipSquare(pieces[p], from);
-    flipSquare(pieces[p], to);
-    flipSquare(colorPieces[side], from);
-    flipSquare(colorPieces[side], to);
-#else
-    const Bitboard toBit = squareBit[to], fromTo = squareBit[from] | toBit;
-    pieces[c] ^= toBit;
-    colorPieces[pieceColor[c]] ^= toBit;
-    pieces[p] ^= fromTo;
-    colorPieces[side] ^= fromTo;
-#endif
+    flipStep(pieces[p], colorPieces[side], from, to);
     squares[from] = NO_PIECE;
     squares[to] = uint8_t(p);
     fixedPieceSum += int(fixedPieceBalance[p][to] - fixedPieceBalance[p][from] - fixedPieceBalance[c][to]);
@@ -210,28 +183,15 @@ inline void Board::undoNonCastling(const MoveBackup& b) {
     const size_t from = b.from, to = b.to, p = b.movedPiece;
     const unsigned mover = unsigned(sideToMove) ^ 1;
     const size_t placed = squares[to];
-#ifdef TESSARYN_WORD32
     flipSquare(pieces[placed], to);
     flipSquare(pieces[p], from);
-    flipSquare(colorPieces[mover], from);
-    flipSquare(colorPieces[mover], to);
-#else
-    const Bitboard fromBit = squareBit[from], toBit = squareBit[to];
-    pieces[placed] ^= toBit;
-    pieces[p] ^= fromBit;
-    colorPieces[mover] ^= fromBit | toBit;
-#endif
+    flipSquares(colorPieces[mover], from, to);
     squares[to] = NO_PIECE;
     squares[from] = uint8_t(p);
     if (b.hasCapture) {
         const size_t c = b.capturedPiece, cs = b.capturedSquare;
-#ifdef TESSARYN_WORD32
         flipSquare(pieces[c], cs);
         flipSquare(colorPieces[pieceColor[c]], cs);
-#else
-        pieces[c] ^= squareBit[cs];
-        colorPieces[pieceColor[c]] ^= squareBit[cs];
-#endif
         squares[cs] = uint8_t(c);
     }
     restoreState(b);

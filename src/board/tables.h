@@ -81,12 +81,6 @@ constexpr std::array<std::array<Bitboard, 64>, 2> makePawnMoves() {
 
 }  // namespace tables_detail
 
-// The bit of each square, as one load (a shift needs its count in a fixed register).
-inline constexpr std::array<Bitboard, 64> squareBit = [] {
-    std::array<Bitboard, 64> t{};
-    for (int s = 0; s < 64; ++s) t[s] = bit(s);
-    return t;
-}();
 inline constexpr std::array<Bitboard, 64> knightAttacks = tables_detail::makeKnight();
 inline constexpr std::array<Bitboard, 64> kingAttacks = tables_detail::makeKing();
 inline constexpr std::array<std::array<Bitboard, 64>, 2> pawnMoves = tables_detail::makePawnMoves();

@@ -29,17 +29,12 @@ inline int bishopPairOf(const Board& b, Color c) {
 }
 
 // The cells of the squares of x. Read through a pointer to the first cell and a
-// size_t square, the row's address is computed once, not again for every piece. A
-// 32-bit build walks the board's halves apart.
+// size_t square, the row's address is computed once, not again for every piece.
 template <class Cells>
 [[gnu::always_inline]] inline int cellSum(Bitboard x, const Cells& cells) {
     int sum = 0;
     const auto* base = &cells[0];
-#ifdef TESSARYN_WORD32
     forEachSquare(x, [&](Square s) { sum += base[size_t(s)]; });
-#else
-    for (; x; x &= x - 1) sum += base[size_t(lowestSquare(x))];
-#endif
     return sum;
 }
 
