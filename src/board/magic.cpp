@@ -17,6 +17,9 @@ Bitboard bishopTable[0x1480];
 #ifdef TESSARYN_SOFT_POPCOUNT
 uint8_t rookCounts[0x19000];
 uint8_t bishopCounts[0x1480];
+#else
+constexpr uint8_t* rookCounts = nullptr;
+constexpr uint8_t* bishopCounts = nullptr;
 #endif
 
 // Squares of line L from s up to and including the nearest blocker on each side.
@@ -77,6 +80,8 @@ constexpr uint32_t bishopFoldMagics[64][2] = {
     {0x09084104U, 0x23248200U}, {0x00031424U, 0x220AB020U}, {0x12008002U, 0x0A089200U}, {0x08600408U, 0x00208800U},
     {0x00026900U, 0x30020200U}, {0x40400010U, 0x20024424U}, {0x08001106U, 0x0A081480U}, {0x0008480DU, 0x22420A00U},
 };
+constexpr const Magic::Factors* rookFactors = rookFoldMagics;
+constexpr const Magic::Factors* bishopFactors = bishopFoldMagics;
 #else
 // Numbers found once by a random search for a collision-free mapping of every
 // occupancy of the mask (the same search takes about half a second at start-up).
@@ -116,27 +121,18 @@ constexpr Bitboard bishopMagicNumbers[64] = {
     0x2400420080884060ULL, 0x0800804406184208ULL, 0x0B0080124A084400ULL, 0x082E082300840412ULL,
     0x6051049040082200ULL, 0xC610211002102101ULL, 0x0000048808010433ULL, 0x0010200804405440ULL,
 };
+constexpr const Magic::Factors* rookFactors = rookMagicNumbers;
+constexpr const Magic::Factors* bishopFactors = bishopMagicNumbers;
 #endif
 // clang-format on
 
-#ifdef TESSARYN_WORD32
 void initMagics(Magic* magics, Bitboard* table, [[maybe_unused]] uint8_t* counts, bool rook,
-                const uint32_t (*numbers)[2]) {
-#else
-void initMagics(Magic* magics, Bitboard* table, [[maybe_unused]] uint8_t* counts, bool rook, const Bitboard* numbers) {
-#endif
+                const Magic::Factors* factors) {
     Bitboard* next = table;
     for (Square s = 0; s < 64; ++s) {
         Magic& m = magics[s];
         m.mask = relevantMask(s, rook);
-#ifdef TESSARYN_WORD32
-        m.magicLow = numbers[s][0];
-        m.magicHigh = numbers[s][1];
-        m.shift = unsigned(32 - popcount(m.mask));
-#else
-        m.magic = numbers[s];
-        m.shift = unsigned(64 - popcount(m.mask));
-#endif
+        m.setFactors(factors[s]);
         m.attacks = next;
 #ifdef TESSARYN_SOFT_POPCOUNT
         m.counts = counts + (next - table);
@@ -155,16 +151,8 @@ void initMagics(Magic* magics, Bitboard* table, [[maybe_unused]] uint8_t* counts
 
 struct MagicInit {
     MagicInit() {
-#ifdef TESSARYN_SOFT_POPCOUNT
-        initMagics(rookMagics, rookTable, rookCounts, true, rookFoldMagics);
-        initMagics(bishopMagics, bishopTable, bishopCounts, false, bishopFoldMagics);
-#elif defined(TESSARYN_WORD32)
-        initMagics(rookMagics, rookTable, nullptr, true, rookFoldMagics);
-        initMagics(bishopMagics, bishopTable, nullptr, false, bishopFoldMagics);
-#else
-        initMagics(rookMagics, rookTable, nullptr, true, rookMagicNumbers);
-        initMagics(bishopMagics, bishopTable, nullptr, false, bishopMagicNumbers);
-#endif
+        initMagics(rookMagics, rookTable, rookCounts, true, rookFactors);
+        initMagics(bishopMagics, bishopTable, bishopCounts, false, bishopFactors);
     }
 } magicInit;
 

@@ -26,12 +26,25 @@ struct Magic {
 #endif
     unsigned shift;
 
+    // The factor or factors of one square, as the tables in magic.cpp give them; set
+    // after the mask, from which they find the shift.
 #ifdef TESSARYN_WORD32
+    using Factors = uint32_t[2];
+    void setFactors(const Factors& f) {
+        magicLow = f[0];
+        magicHigh = f[1];
+        shift = unsigned(32 - popcount(mask));
+    }
     unsigned index(Bitboard occupancy) const {
         const Bitboard o = occupancy & mask;
         return (uint32_t(o) * magicLow ^ uint32_t(o >> 32) * magicHigh) >> shift;
     }
 #else
+    using Factors = Bitboard;
+    void setFactors(Factors f) {
+        magic = f;
+        shift = unsigned(64 - popcount(mask));
+    }
     unsigned index(Bitboard occupancy) const { return unsigned(((occupancy & mask) * magic) >> shift); }
 #endif
     Bitboard lookup(Bitboard occupancy) const { return attacks[index(occupancy)]; }
