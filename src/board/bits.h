@@ -150,7 +150,9 @@ inline constexpr auto halfBits = [] {
 }
 #else
 [[gnu::always_inline]] inline void flipSquare(Bitboard& b, size_t s) { b ^= squareBit[s]; }
-[[gnu::always_inline]] inline void flipSquares(Bitboard& b, size_t s1, size_t s2) { b ^= squareBit[s1] | squareBit[s2]; }
+[[gnu::always_inline]] inline void flipSquares(Bitboard& b, size_t s1, size_t s2) {
+    b ^= squareBit[s1] | squareBit[s2];
+}
 #endif
 
 // The bits are flipped either way: the same call makes the step and takes it back.

@@ -391,7 +391,7 @@ TEST(Search, NodeStoresItsResult) {
 TEST(Search, LateQuietMovesReducedInsideNullMoveSearches) {
     constexpr const char* FEN = "1r5k/8/8/2npn3/3P4/P1P1PPPP/7r/K7 w - - 0 40";
     const struct {
-        NodeKind kind;  // whether the node may try a null move, never an internal search
+        NodeKind kind;                 // whether the node may try a null move, never an internal search
         std::vector<int> childDepths;  // in the order the node searches its moves
     } cases[] = {
         {NodeKind::NO_SHORTCUTS, {4, 4, 4, 4, 3, 2, 1, 0}},
