@@ -11,11 +11,11 @@ namespace {
 constexpr int64_t REPLY_LATENCY_MS = 3;
 // Late in a game without a move count: the clock time kept back is LATE_RESERVE_MS plus
 // LATE_RESERVE_LATENCIES replies, and a move takes one share of the time above it,
-// LATE_SHARES shares and three more for every ten milliseconds of latency (30 at the
-// engine's own 3 ms, 60 at a 100 ms overhead): the costlier each reply, the slower the
-// clock is spent, so that hundreds of moves still fit. With an increment the shares
-// are twice as many: each move is paid by the increment, the game runs on far longer,
-// and what is above the reserve is spread over more of it.
+// LATE_SHARES shares and one more for every millisecond of move overhead (130 at a
+// 100 ms overhead): the costlier each reply, the slower the clock is spent, so that
+// hundreds of moves still fit. With an increment the shares are twice as many: each
+// move is paid by the increment, the game runs on far longer, and what is above the
+// reserve is spread over more of it.
 constexpr int64_t LATE_RESERVE_MS = 1500;
 constexpr int64_t LATE_RESERVE_LATENCIES = 10;
 constexpr int64_t LATE_SHARES = 30;
@@ -107,7 +107,7 @@ int SearchAgent::getTimeToThink() const {
             // The game may last hundreds of moves more, and each costs its latency on
             // top of its budget: a reserve is kept and a share of the rest spent.
             const int64_t reserve = std::min(clock, LATE_RESERVE_MS + LATE_RESERVE_LATENCIES * latency);
-            const int64_t shares = (LATE_SHARES + 3 * latency / 10) * (inc > 0 ? 2 : 1);
+            const int64_t shares = (LATE_SHARES + overhead) * (inc > 0 ? 2 : 1);
             base = (clock - reserve) / shares;
         }
         budget = base - overhead;

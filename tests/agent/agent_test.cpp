@@ -71,7 +71,7 @@ TEST_F(AgentTest, ClockBudgets) {
         {"move 37, divisor 8", "", 37, 8010, 8010, 0, 0, 0, 0, 1000},            // 8000 / (45 - 37)
         {"move 38, late", "", 38, 60000, 60000, 0, 0, 0, 0, 1949},               // (60000 - 1530) / 30
         {"move 38, late, increment", "", 38, 60000, 60000, 100, 0, 0, 0, 1071},  // 58470 / 60 + 100 - 3
-        {"move 38, late, overhead", "", 38, 60000, 60000, 0, 0, 0, 100, 857},    // (60000 - 2530) / 60 - 100
+        {"move 38, late, overhead", "", 38, 60000, 60000, 0, 0, 0, 100, 342},    // (60000 - 2530) / 130 - 100
         {"move 500, late", "", 500, 4530, 4530, 0, 0, 0, 0, 100},                // (4530 - 1530) / 30
         {"late, inside the reserve", "", 38, 1530, 1530, 0, 0, 0, 0, 1},
         {"late, movestogo", "", 60, 5010, 5010, 0, 0, 10, 0, 500},  // 5000 / 10
@@ -116,12 +116,12 @@ TEST_F(AgentTest, LimitsOfTheLineOnly) {
 
 // Late in a game without a move count (from move counter 38) the last 1.5 s and ten
 // replies of the clock are never spent except through the 1 ms minimum, and a move
-// takes a thirtieth of the time above them at the engine's own latency, a sixtieth
-// with a 100 ms overhead or with an increment.
+// takes a thirtieth of the time above them without a move overhead, one share more for
+// every millisecond of overhead, and twice as many shares with an increment.
 TEST_F(AgentTest, LateBudgetsKeepAReserve) {
     for (int counter : {38, 39, 45, 137, 300, 100000}) {
         setMoveCounter(counter);
-        for (const auto& [overhead, share] : {std::pair{0, 30}, {100, 60}}) {
+        for (const auto& [overhead, share] : {std::pair{0, 30}, {100, 130}}) {
             const int reserve = 1500 + 10 * (overhead + 3);
             for (int wtime : {0, 9, 10, 17, 1000, reserve - 1, reserve, reserve + share - 1, reserve + share, 60000}) {
                 SCOPED_TRACE("counter " + std::to_string(counter) + " wtime " + std::to_string(wtime) + " overhead " +
