@@ -8,11 +8,10 @@
 #include <functional>
 #include <iterator>
 
+#include "../board/test_support.h"
 #include "board/movebuffer.h"
 #include "eval/evaluator.h"
-#include "eval_support.h"
 
-using namespace evaltest;
 
 namespace {
 
@@ -207,7 +206,7 @@ TEST(EvaluatorProperty, AgreesWithReferenceAndNegatesWithTheSideToMove) {
     Evaluator e;
     for (const Tree& t : trees) {
         SCOPED_TRACE(t.fen);
-        Board root = fromFen(t.fen);
+        Board root = boardFromFen(t.fen);
         forEachPosition(root, t.depth, [&](const Board& b) {
             for (int k = -1; k < int(std::size(counters)); ++k) {
                 Board at = b;
@@ -248,7 +247,7 @@ TEST(EvaluatorProperty, BoundedEvaluationKeepsTheSideOfTheWindow) {
     Evaluator exact, lazy;
     for (const Tree& t : trees) {
         SCOPED_TRACE(t.fen);
-        Board root = fromFen(t.fen);
+        Board root = boardFromFen(t.fen);
         forEachPosition(root, t.depth, [&](const Board& b) {
             ++positions;
             const int score = exact.evaluate(b);

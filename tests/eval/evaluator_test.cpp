@@ -5,10 +5,9 @@
 #include <cmath>
 #include <vector>
 
+#include "../board/test_support.h"
 #include "eval/evaluator.h"
-#include "eval_support.h"
 
-using namespace evaltest;
 
 namespace {
 
@@ -30,7 +29,7 @@ TEST(GamePhase, ByPieceCountAndMoveCounter) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
-        Board b = fromFen(c.fen);
+        Board b = boardFromFen(c.fen);
         ASSERT_EQ(popcount(b.occupancy()), c.pieces);
         EXPECT_EQ(Evaluator::computeGamePhase(b), c.phase);
 
@@ -57,7 +56,7 @@ TEST(FixedPieceSum, ScoreAndPieceCounts) {
     };
     for (const char* fen : fens) {
         SCOPED_TRACE(fen);
-        const Board b = fromFen(fen);
+        const Board b = boardFromFen(fen);
         int score = 0;
         for (Square s = 0; s < 64; ++s)
             if (const Piece p = b.squares[s]; p != NO_PIECE)
@@ -107,7 +106,7 @@ TEST(Blend, PrecomputedRowsAreExact) {
                blend(openingSquareTable[p][s], endgameSquareTable[p][s], phase, n);
     };
 
-    drawKeys();
+    ensureKeys();
     Board board;
     Evaluator e;
     int checked = 0;
@@ -179,8 +178,8 @@ TEST(SquareTables, CellsAndMirroring) {
     };
     // clang-format on
     for (const Case& c : cases) {
-        EXPECT_EQ(openingSquareTable[c.piece][at(c.square)], c.open) << c.piece << " " << c.square;
-        EXPECT_EQ(endgameSquareTable[c.piece][at(c.square)], c.end) << c.piece << " " << c.square;
+        EXPECT_EQ(openingSquareTable[c.piece][sq(c.square)], c.open) << c.piece << " " << c.square;
+        EXPECT_EQ(endgameSquareTable[c.piece][sq(c.square)], c.end) << c.piece << " " << c.square;
     }
     for (Square s = 0; s < 64; ++s)
         for (PieceType t = PAWN; t <= KING; ++t) {
@@ -191,7 +190,7 @@ TEST(SquareTables, CellsAndMirroring) {
 }
 
 TEST(PieceValue, StoredPhaseAndMoveCounter) {
-    drawKeys();
+    ensureKeys();
     Board b;
     Evaluator e;
     struct Case {
@@ -219,7 +218,7 @@ TEST(PieceValue, StoredPhaseAndMoveCounter) {
     }
 
     // pieceValue() reads the phase of the last evaluated board, not of its argument.
-    Board ending = fromFen("4k3/8/8/8/8/8/4P3/4K3 w - - 0 30");
+    Board ending = boardFromFen("4k3/8/8/8/8/8/4P3/4K3 w - - 0 30");
     e.evaluate(ending);
     b.moveCounter = 1;
     EXPECT_EQ(e.pieceValue(b, WHITE_PAWN), 110);
@@ -243,19 +242,19 @@ TEST(Masks, PassedPawnMaskExamples) {
         {BLACK, "e1", {}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(passedPawnMask[c.color][at(c.square)], squaresOf(c.mask)) << c.color << " " << c.square;
+        EXPECT_EQ(passedPawnMask[c.color][sq(c.square)], squaresOf(c.mask)) << c.color << " " << c.square;
 
-    EXPECT_EQ(adjacentFiles[at("a5")], 0x0202020202020202ULL);
-    EXPECT_EQ(adjacentFiles[at("e1")], 0x2828282828282828ULL);
+    EXPECT_EQ(adjacentFiles[sq("a5")], 0x0202020202020202ULL);
+    EXPECT_EQ(adjacentFiles[sq("e1")], 0x2828282828282828ULL);
     EXPECT_EQ(centerSquares, squaresOf({"d4", "e4", "d5", "e5"}));
     EXPECT_EQ(lightSquares | darkSquares, ~Bitboard(0));
-    EXPECT_TRUE(darkSquares & bit(at("a1")));
-    EXPECT_TRUE(lightSquares & bit(at("h1")));
+    EXPECT_TRUE(darkSquares & bit(sq("a1")));
+    EXPECT_TRUE(lightSquares & bit(sq("h1")));
 }
 
 // Each side's terms in the start position, and the score after e2e4.
 TEST(Evaluate, StartPositionAndE2E4) {
-    drawKeys();
+    ensureKeys();
     Board start;
     Evaluator e;
     EXPECT_EQ(e.evaluate(start), 0);
@@ -305,13 +304,13 @@ TEST(Evaluate, PawnStructure) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
-        Board b = fromFen(c.fen);
+        Board b = boardFromFen(c.fen);
         EXPECT_EQ(Evaluator::computeGamePhase(b), ENDGAME);
         EXPECT_EQ(Evaluator::pawnStructure(b, WHITE), c.white);
         EXPECT_EQ(Evaluator::pawnStructure(b, BLACK), c.black);
     }
 
-    Board lone = fromFen(cases[0].fen);
+    Board lone = boardFromFen(cases[0].fen);
     Evaluator e;
     e.evaluate(lone);
     EXPECT_EQ(e.squareTableSum(lone, WHITE), 40);  // pawn e4 10, king e1 30
@@ -339,11 +338,11 @@ TEST(Evaluate, SlidingPiecesAndBishopPair) {
         // two rooks on one rank: b1 and c1 count for each; d7 and d8 lie in the zone
         {"4k3/8/8/8/8/8/8/R2RK3 b - - 0 30", 10 + 11 + 20, 0, 0},
     };
-    drawKeys();
+    ensureKeys();
     Evaluator e;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
-        Board b = fromFen(c.fen);
+        Board b = boardFromFen(c.fen);
         EXPECT_EQ(e.evalMobility(b, WHITE), c.white);
         EXPECT_EQ(e.evalMobility(b, BLACK), c.black);
         EXPECT_EQ(Evaluator::bishopPair(b, WHITE), c.whitePair);
@@ -372,7 +371,7 @@ TEST(Evaluate, CastlingStatus) {
     Evaluator e;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
-        Board b = fromFen(c.fen);
+        Board b = boardFromFen(c.fen);
         b.castled[WHITE] = c.castled;
         e.evaluate(b);
         EXPECT_EQ(e.castlingStatus(b, WHITE), c.expected);

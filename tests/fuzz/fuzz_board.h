@@ -1,5 +1,5 @@
-// Shared by the board fuzz targets: key tables drawn once, and one walk over a position
-// that checks the board against itself after every operation.
+// Shared by the board fuzz targets: one walk over a position that checks the board
+// against itself after every operation.
 #pragma once
 
 #include <cstdio>
@@ -12,8 +12,6 @@
 #include "eval/evaluator.h"
 
 namespace fuzz {
-
-inline void drawKeys() { ensureKeys(); }
 
 [[noreturn]] inline void fail(const char* what, const Board& b) {
     std::fprintf(stderr, "board check failed: %s\n", what);

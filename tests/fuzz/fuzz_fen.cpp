@@ -7,7 +7,7 @@
 #include "fuzz_board.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::drawKeys();
+    ensureKeys();
     const std::string fen(reinterpret_cast<const char*>(data), size);
 
     Board board;

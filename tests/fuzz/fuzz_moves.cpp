@@ -29,7 +29,7 @@ const char* const positions[10] = {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
-    fuzz::drawKeys();
+    ensureKeys();
     const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
 
     Board board;
