@@ -22,6 +22,10 @@ constexpr int64_t LATE_SHARES = 30;
 // From this move counter on, without a move count, the late rule spends the clock.
 constexpr int LATE_MOVE_COUNTER = 38;
 
+// The most of `clock` one move may take: a tenth of it (at least 10 ms) and the move's
+// latency always stay.
+int64_t clockCap(int64_t clock, int64_t latency) { return clock - std::max<int64_t>(clock / 10, 10) - latency; }
+
 }  // namespace
 
 SearchAgent& SearchAgent::getInstance() {
@@ -114,7 +118,7 @@ int SearchAgent::getTimeToThink() const {
         if (inc > 0) budget += inc - REPLY_LATENCY_MS;
         // A tenth of the clock always stays; an increment larger than the clock spends
         // at most half of it.
-        budget = std::min(budget, clock - std::max<int64_t>(clock / 10, 10) - latency);
+        budget = std::min(budget, clockCap(clock, latency));
         if (inc > clock) budget = std::min(budget, clock / 2 - latency);
     }
     if (l.named.moveTime) budget = std::min<int64_t>(budget, l.moveTime);
@@ -124,8 +128,7 @@ int SearchAgent::getTimeToThink() const {
 int SearchAgent::firstIterationLimit() const {
     if (!limits.named.clock) return FIRST_ITERATION_GRACE_MS;
     const int64_t clock = board.sideToMove == WHITE ? limits.whiteTime : limits.blackTime;
-    const int64_t cap = clock - std::max<int64_t>(clock / 10, 10) - moveOverhead - REPLY_LATENCY_MS;
-    return int(std::clamp<int64_t>(cap, 1, FIRST_ITERATION_GRACE_MS));
+    return int(std::clamp<int64_t>(clockCap(clock, moveOverhead + REPLY_LATENCY_MS), 1, FIRST_ITERATION_GRACE_MS));
 }
 
 void SearchAgent::startSearch() {

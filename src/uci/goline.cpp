@@ -2,9 +2,12 @@
 #include "uci/goline.h"
 
 #include <cctype>
-#include <climits>
 #include <cstdint>
+#include <cstdlib>
+#include <sstream>
 #include <vector>
+
+#include "uci/stringutil.h"
 
 namespace {
 
@@ -23,30 +26,10 @@ bool isNumber(const std::string& token) {
     return digit < token.size() && std::isdigit(static_cast<unsigned char>(token[digit]));
 }
 
-// The token's leading integer, saturating at the 64-bit range.
-int64_t leadingInteger(const std::string& token) {
-    size_t i = 0;
-    const bool negative = token[0] == '-';
-    if (token[0] == '-' || token[0] == '+') ++i;
-    int64_t value = 0;
-    for (; i < token.size() && std::isdigit(static_cast<unsigned char>(token[i])); ++i) {
-        const int digit = token[i] - '0';
-        if (value > (INT64_MAX - digit) / 10) return negative ? INT64_MIN : INT64_MAX;
-        value = value * 10 + digit;
-    }
-    return negative ? -value : value;
-}
-
-int clampToInt(int64_t v) { return v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : int(v); }
-
 std::vector<std::string> tokens(const std::string& line) {
+    std::istringstream in(line);
     std::vector<std::string> out;
-    for (size_t start = 0; start < line.size();) {
-        size_t end = line.find(' ', start);
-        if (end == std::string::npos) end = line.size();
-        if (end > start) out.push_back(line.substr(start, end - start));
-        start = end + 1;
-    }
+    for (std::string w; in >> w;) out.push_back(w);
     return out;
 }
 
@@ -84,9 +67,11 @@ SearchLimits readGoLine(const std::string& line, const Board& root, const Search
                 if (board.parseMove(words[i + 1], m) && board.findLegalMove(m, legal)) l.searchMoves.add(legal);
             }
         } else if (isGoWord(w)) {
-            int64_t value = 0;
-            if (i + 1 < words.size() && isNumber(words[i + 1])) value = leadingInteger(words[++i]);
-            const int n = clampToInt(value);
+            // Read as 64 bits (the node count) and as an int saturated at its range.
+            std::string number = "0";
+            if (i + 1 < words.size() && isNumber(words[i + 1])) number = words[++i];
+            const int64_t value = std::strtoll(number.c_str(), nullptr, 10);
+            const int n = StringUtil::toInt(number);
             if (w == "wtime" || w == "btime" || w == "winc" || w == "binc") {
                 const int k = w == "wtime" ? 0 : w == "btime" ? 1 : w == "winc" ? 2 : 3;
                 clock.seen[k] = true;
