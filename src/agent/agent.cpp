@@ -139,6 +139,8 @@ void SearchAgent::startSearch() {
     }
     if (searchThread.joinable()) searchThread.join();
     searchInProgress = true;
+    pondering = limits.ponder;
+    ponderHitTime = 0;
     TranspositionTable* table = getHashTable();
     if (table) table->writeCount = 0;
 
@@ -147,19 +149,31 @@ void SearchAgent::startSearch() {
     copy.goTime = goTime;
     const int budget = copy.timed() ? getTimeToThink() : 0;
     const int firstIteration = firstIterationLimit();
-    searchThread = std::thread(
-        [this, copy, budget, firstIteration, table, sink = output, position = board, record = game]() mutable {
-            SimplePVSearch search(&position);
-            search.output = sink;
-            search.searching = &searchInProgress;
-            search.table = table;
-            search.game = &record;
-            search.setLimits(copy, budget, firstIteration);
-            search.search();
-        });
+    const int lines = multiPv;
+    const bool showPonderMove = ponder;
+    searchThread = std::thread([this, copy, budget, firstIteration, table, lines, showPonderMove, sink = output,
+                                position = board, record = game]() mutable {
+        SimplePVSearch search(&position);
+        search.output = sink;
+        search.searching = &searchInProgress;
+        search.ponderHit = &ponderHitTime;
+        search.table = table;
+        search.game = &record;
+        search.multiPv = lines;
+        search.showPonderMove = showPonderMove;
+        search.setLimits(copy, budget, firstIteration);
+        search.search();
+    });
 }
 
 void SearchAgent::stopSearch() { searchInProgress = false; }
+
+void SearchAgent::ponderHit() {
+    if (!pondering || !searchInProgress) return;
+    pondering = false;
+    // Never 0, which means "not yet".
+    ponderHitTime = std::max<int64_t>(SimplePVSearch::currentTimeMs(), 1);
+}
 
 void SearchAgent::stopAndWait() {
     searchInProgress = false;

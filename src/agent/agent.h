@@ -34,6 +34,15 @@ public:
     // Milliseconds every move costs outside the engine ("Move Overhead"), read when a
     // search starts.
     int moveOverhead = 0;
+    // Whether "bestmove" names the expected reply ("Ponder"), and how many best lines a
+    // search finds ("MultiPV"); read when a search starts.
+    bool ponder = false;
+    int multiPv = 1;
+    // When the opponent played the move a "go ponder" search expected, 0 before that:
+    // written by ponderHit(), read by the search. `pondering` says whether the running
+    // search still ponders.
+    std::atomic<int64_t> ponderHitTime{0};
+    bool pondering = false;
     // The game from the position "position" gave up to `board`.
     GameRecord game{board};
     uint64_t currentTable = 0;
@@ -67,6 +76,10 @@ public:
     void startSearch();
     // Clears the searching flag; the search writes its result and ends.
     void stopSearch();
+    // The opponent played the expected move: a pondering search becomes the search of
+    // its "go" line without "ponder", its deadlines counted from now. Does nothing when
+    // no search ponders.
+    void ponderHit();
     // Stops a running search and waits until its thread has ended.
     void stopAndWait();
 

@@ -23,7 +23,7 @@ struct SearchLimits {
     int mate = 0;              // stop at a mate in this many moves or fewer; 0: none
     MoveIterator searchMoves;  // the legal root moves to search; none: all of them
     bool infinite = false;     // "bestmove" waits for "stop"
-    bool ponder = false;
+    bool ponder = false;       // until "ponderhit" the search runs as an infinite one
 
     // Which of the stored limits the line named. `clock` is the side to move's clock:
     // without it the line's clock words are not read.
@@ -38,8 +38,6 @@ struct SearchLimits {
     // When the "go" was read, in the search's milliseconds (0: when the search starts):
     // every deadline counts from here.
     int64_t goTime = 0;
-    // Milliseconds that every move costs outside the engine (network, interface).
-    int moveOverhead = 0;
 
     // Whether a deadline applies: the side to move's clock or a movetime was named.
     bool timed() const { return named.clock || named.moveTime; }

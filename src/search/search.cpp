@@ -80,6 +80,13 @@ const Move* firstLegalMove(Board& b, MoveIterator& list) {
     return nullptr;
 }
 
+int legalMoveCount(Board& b, const MoveIterator& list) {
+    int n = 0;
+    Move legal;
+    for (int i = 0; i < list.count(); ++i) n += b.findLegalMove(list[i], legal);
+    return n;
+}
+
 // Keeps the moves of the list that `wanted` names, in their order; keeps them all when
 // it names none of them.
 void restrictTo(MoveIterator& list, const MoveIterator& wanted) {
@@ -114,9 +121,13 @@ int64_t SimplePVSearch::currentTimeUs() {
 
 void SimplePVSearch::setLimits(const SearchLimits& l, int64_t budgetMs, int64_t firstIterationLimitMs) {
     limits = l;
-    depthLimit = l.depthLimit();
+    // Until its ponderhit a pondering search runs as the infinite search of its line.
+    pondering = l.ponder;
+    SearchLimits whilePondering = l;
+    whilePondering.infinite = true;
+    depthLimit = pondering ? whilePondering.depthLimit() : l.depthLimit();
     fixedDepth = !l.timed();
-    infinite = l.infinite;
+    infinite = l.infinite || pondering;
     timeToThink = budgetMs;
     firstIterationMs = firstIterationLimitMs;
 }
@@ -132,8 +143,22 @@ bool SimplePVSearch::firstIterationRuns() {
 // The node count is tested with the clock.
 bool SimplePVSearch::limitReached() {
     pollCountdown = CLOCK_POLL_INTERVAL;
+    if (pondering) ponderHitArrived();
     const bool timed = !fixedDepth && !infinite;
     return stopped = (limits.nodes > 0 && nodes >= limits.nodes) || (timed && currentTimeMs() >= deadline);
+}
+
+bool SimplePVSearch::ponderHitArrived() {
+    const int64_t at = pondering && ponderHit ? ponderHit->load() : 0;
+    if (at == 0) return false;
+    pondering = false;
+    limits.ponder = false;
+    infinite = limits.infinite;
+    depthLimit = limits.depthLimit();
+    deadline = at + timeToThink;
+    firstIterationEnd = at + firstIterationMs;
+    nothingToPoll = (fixedDepth || infinite) && limits.nodes <= 0;
+    return true;
 }
 
 std::string SimplePVSearch::scoreText(int s) {
@@ -178,7 +203,8 @@ void SimplePVSearch::search() {
     deadline = origin + timeToThink;
     firstIterationEnd = origin + firstIterationMs;
     pollCountdown = graceCountdown = CLOCK_POLL_INTERVAL;
-    nothingToPoll = (fixedDepth || infinite) && limits.nodes <= 0;
+    // A pondering search polls for its ponderhit.
+    nothingToPoll = (fixedDepth || infinite) && limits.nodes <= 0 && !pondering;
     stopped = false;
     score = iterativeDeepening(local);
 }
@@ -197,6 +223,10 @@ int SimplePVSearch::iterativeDeepening(Board& b) {
     // The game the root belongs to, for the draws that end a printed line.
     const GameRecord rootOnly(b);
     const GameRecord& record = game && game->size() > 0 && game->last() == RulePosition(b) ? *game : rootOnly;
+
+    lineCount = multiPv > 1 ? std::min(multiPv, legalMoveCount(b, rootMoves)) : 1;
+    if (lineCount > 1) lines.assign(size_t(lineCount), PvLine());
+    lastLine.clear();
 
     const RootReport root{b, record, firstLegalRootMove != nullptr, rootInCheck, currentTimeUs()};
     Move best = deepen(b, root);
@@ -340,7 +370,7 @@ int SimplePVSearch::pvSearch(Board& b, int alpha, int beta, int depth, SearchPly
     node->iidMove = haveIidMove ? &iidLine.moves[0] : nullptr;
     node->hashMove = haveHashMove ? &hashMove : nullptr;
     if (ply == 0) {
-        list.copyFrom(rootMoves);
+        list.copyFrom(*rootList);
         scorePvMoves(list, b, evaluator, *node, history);
     } else {
         generatePvMoves(list, b, evaluator, *node, history);
@@ -422,7 +452,7 @@ int SimplePVSearch::pvSearch(Board& b, int alpha, int beta, int depth, SearchPly
         // 13.6 Cut-off: store the move's own score s (not beta), raise the killers and
         // history of a quiet move (its piece read after the undo), return beta.
         if (s >= beta) {
-            if (table) table->store(b.key, s, depth, ply, LOWER_BOUND, m);
+            if (table && (ply > 0 || rootStores)) table->store(b.key, s, depth, ply, LOWER_BOUND, m);
             rewardQuietMove(b, m, node->killers, history, depth);
             return beta;
         }
@@ -443,7 +473,7 @@ int SimplePVSearch::pvSearch(Board& b, int alpha, int beta, int depth, SearchPly
     // line holds (see step 3), and that is what is stored with the upper bound.
     const Move& best = pv.moves[0];
     if (a > alpha) rewardQuietMove(b, best, node->killers, history, depth);
-    if (table) table->store(b.key, a, depth, ply, a > alpha ? EXACT : UPPER_BOUND, best);
+    if (table && (ply > 0 || rootStores)) table->store(b.key, a, depth, ply, a > alpha ? EXACT : UPPER_BOUND, best);
     return a;
 }
 
@@ -492,11 +522,10 @@ int SimplePVSearch::quiescence(Board& b, int alpha, int beta, int depthLeft, PvL
 
 Move SimplePVSearch::deepen(Board& b, const RootReport& root) {
     Move best(NO_SQUARE, NO_SQUARE, NO_PIECE, NO_MOVE_TYPE, -20000);
-    const int last = lastDepth();
     // Microseconds spent in adopted iterations; "time" shows them in milliseconds.
     int64_t total = 0;
     int rootValues[128];
-    for (int d = 1; d <= last; ++d) {
+    for (int d = 1; d <= lastDepth(); ++d) {
         PvLine pv;
         const int64_t t0 = currentTimeUs();
         rootValues[(d - 1) & 127] = searchRoot(b, d, pv);
@@ -509,8 +538,17 @@ Move SimplePVSearch::deepen(Board& b, const RootReport& root) {
             break;
         }
         best = pv.moves[0];
+        int complete = 1;
+        if (lineCount > 1) {
+            lines[0] = pv;
+            complete = searchMoreLines(b, d, lineCount);
+        }
         total += currentTimeUs() - t0;
-        reportIteration(root, d, pv, total);
+        reportIteration(root, d, lineCount > 1 ? lines.data() : &pv, complete, total);
+        if (complete < lineCount) {
+            reportStop(root);
+            break;
+        }
         if (mateLimitReached(best.score)) break;
     }
     return best;
@@ -524,6 +562,27 @@ int SimplePVSearch::searchRoot(Board& b, int d, PvLine& pv) {
     const int v = -pvSearch(b, -MATE_SCORE, MATE_SCORE, d, node);
     ignoreStops = false;
     return v;
+}
+
+int SimplePVSearch::searchMoreLines(Board& b, int d, int count) {
+    rootStores = false;
+    rootList = &lineMoves;
+    int complete = 1;
+    for (int i = 1; i < count; ++i) {
+        lineMoves = MoveIterator();
+        for (int j = 0; j < rootMoves.count(); ++j) {
+            bool taken = false;
+            for (int k = 0; k < i; ++k) taken = taken || rootMoves[j].sameAs(lines[size_t(k)].moves[0]);
+            if (!taken) lineMoves.add(rootMoves[j]);
+        }
+        lines[size_t(i)] = PvLine();
+        searchRoot(b, d, lines[size_t(i)]);
+        if (iterationCut(d)) break;
+        ++complete;
+    }
+    rootList = &rootMoves;
+    rootStores = true;
+    return complete;
 }
 
 // A mate in N shows at depth 2N at the latest.
@@ -548,16 +607,22 @@ bool SimplePVSearch::mateLimitReached(int bestScore) const {
 
 std::string SimplePVSearch::hashFullText() const { return std::to_string(table ? table->hashFull() : 1); }
 
-void SimplePVSearch::reportIteration(const RootReport& root, int d, const PvLine& pv, int64_t iterationsUs) {
+void SimplePVSearch::reportIteration(const RootReport& root, int d, const PvLine* pvs, int count,
+                                     int64_t iterationsUs) {
     if (!printInfo) return;
-    const int bestScore = pv.moves[0].score;
     const std::string n = std::to_string(nodes), t = std::to_string(iterationsUs / 1000);
     const std::string nps = std::to_string(perSecond(nodes, iterationsUs, 1000));
     const std::string ds = std::to_string(d);
-    const std::string s = root.hasMove ? scoreText(bestScore) : root.inCheck ? "mate 0" : "cp 0";
     output("info depth " + ds);
-    output("info depth " + ds + " score " + s + " time " + t + " nodes " + n + " nps " + nps + " pv" +
-           printedLine(root.board, pv, root.game, mateLineLength(bestScore)));
+    for (int i = 0; i < count; ++i) {
+        const int lineScore = pvs[i].moves[0].score;
+        const std::string s = root.hasMove ? scoreText(lineScore) : root.inCheck ? "mate 0" : "cp 0";
+        const std::string line = printedLine(root.board, pvs[i], root.game, mateLineLength(lineScore));
+        if (i == 0) lastLine = line;
+        const std::string which = lineCount > 1 ? " multipv " + std::to_string(i + 1) : "";
+        output("info depth " + ds + which + " score " + s + " time " + t + " nodes " + n + " nps " + nps + " pv" +
+               line);
+    }
     output("info nodes " + n + " time " + t + " nps " + nps + " hashfull " + hashFullText());
 }
 
@@ -570,12 +635,24 @@ void SimplePVSearch::reportStop(const RootReport& root) {
 }
 
 void SimplePVSearch::answer(const Move& best) {
-    // An infinite search answers only once it has been told to stop.
+    // An infinite or pondering search answers only once it has been told to stop, a
+    // pondering one also at its ponderhit unless its line is infinite.
     if (infinite)
-        while (searching->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (searching->load()) {
+            if (ponderHitArrived() && !infinite) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     searching->store(false);
     if (best.from == NO_SQUARE)
         output("bestmove (none)");
     else if (printInfo)
-        output("bestmove " + best.toString());
+        output("bestmove " + best.toString() + ponderText(best));
+}
+
+std::string SimplePVSearch::ponderText(const Move& best) const {
+    // The printed line of the last adopted iteration: " <best> <reply> ...".
+    const std::string first = " " + best.toString() + " ";
+    if (!showPonderMove || lastLine.compare(0, first.size(), first) != 0) return "";
+    const size_t end = lastLine.find(' ', first.size());
+    return " ponder " + lastLine.substr(first.size(), end - first.size());
 }

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "board/board.h"
 #include "board/gamerecord.h"
@@ -55,6 +56,16 @@ public:
     int64_t firstIterationMs = FIRST_ITERATION_GRACE_MS;
     // The game that led to the root (null: the root alone), for the printed line.
     const GameRecord* game = nullptr;
+    // How many best lines each iteration finds and prints (capped by the legal root
+    // moves); with one, the search and its output are those of a plain search.
+    int multiPv = 1;
+    // Whether "bestmove" names the reply the search expects, as " ponder <move>".
+    bool showPonderMove = false;
+    // While a "go ponder" search runs: when the opponent played the expected move
+    // ("ponderhit"), in the search's milliseconds; 0 until then. The command thread
+    // writes it once; the search then turns into the search of its line without
+    // "ponder", every deadline counted from that moment.
+    std::atomic<int64_t>* ponderHit = nullptr;
 
     // Takes the limits of a "go" line: the depth and deadline they give, the budget of a
     // timed search, and how long the first iteration may run at most.
@@ -109,6 +120,10 @@ private:
     Move deepen(Board& b, const RootReport& root);
     // One iteration: the root searched to depth d with the full window, its line in pv.
     int searchRoot(Board& b, int d, PvLine& pv);
+    // The further best lines of iteration d, after line 1 (lines[0]): line i searches the
+    // root without the first moves of lines 1..i-1 and stores nothing at the root.
+    // Returns how many lines are complete (a stop cuts the one it interrupts).
+    int searchMoreLines(Board& b, int d, int count);
     // The deepest iteration: the depth limit, or twice a mate limit plus one when less.
     int lastDepth() const;
     // Whether the root's value has been the same for the last eleven iterations (the
@@ -120,12 +135,19 @@ private:
     // Whether the score shows a mate within the mate limit of the "go" line.
     bool mateLimitReached(int bestScore) const;
     // The lines of a finished iteration, and of the search's end when a stop cut it.
-    void reportIteration(const RootReport& root, int d, const PvLine& pv, int64_t iterationsUs);
+    // With several lines, each line's own "multipv" line after the one depth line.
+    void reportIteration(const RootReport& root, int d, const PvLine* lines, int count, int64_t iterationsUs);
     void reportStop(const RootReport& root);
-    // Waits for the stop of an infinite search, clears the searching flag and prints
-    // the best move.
+    // Waits for the stop of an infinite or pondering search (or, for a pondering one,
+    // the ponderhit that ends its wait), clears the searching flag and prints the best
+    // move.
     void answer(const Move& best);
+    // Whether the opponent played the expected move: the pondering search then becomes
+    // the search of its line (its deadline, its depth, whether it waits for "stop").
+    bool ponderHitArrived();
     std::string hashFullText() const;
+    // " ponder <move>" when asked for and the last adopted line goes on after `best`.
+    std::string ponderText(const Move& best) const;
 
     // Whether the node limit or the deadline has passed (the latter only for a timed
     // search); restarts the poll countdown.
@@ -151,6 +173,18 @@ private:
 
     std::atomic<bool> ownFlag{true};
     bool stopped = false;
+    // A "go ponder" search before its ponderhit: it runs as an infinite one.
+    bool pondering = false;
+    // The lines of an iteration with several (line 1 first), how many there are, and
+    // the root moves that a line after the first searches.
+    int lineCount = 1;
+    std::vector<PvLine> lines;
+    MoveIterator lineMoves;
+    const MoveIterator* rootList = &rootMoves;
+    // Whether the root stores its result: not for lines after the first.
+    bool rootStores = true;
+    // The printed line of the last adopted iteration (line 1), for the ponder move.
+    std::string lastLine;
     // Set by search() when neither a deadline nor a node limit applies: the stop test
     // then reads only the flag.
     bool nothingToPoll = false;

@@ -18,5 +18,7 @@ std::string getMiddleString(const std::string& text, const std::string& start, c
 // The leading base-10 integer (white space skipped, optional sign), 0 when there is
 // none; values beyond the 32-bit range saturate.
 int toInt(const std::string& text);
+// Whether the two texts are the same but for the case of their ASCII letters.
+bool equalsIgnoreCase(const std::string& a, const std::string& b);
 
 }  // namespace StringUtil

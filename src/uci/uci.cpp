@@ -13,8 +13,8 @@
 #include "uci/output.h"
 #include "uci/stringutil.h"
 
-const char* const commandNames[11] = {"none",      "quit", "uci",  "ucinewgame", "isready", "position",
-                                      "setoption", "go",   "stop", "test",       "unknow"};
+const char* const commandNames[COMMAND_COUNT] = {"none",      "quit", "uci",  "ucinewgame", "isready", "position",
+                                                 "setoption", "go",   "stop", "test",       "unknow",  "ponderhit"};
 const char* const engineName = "Tessaryn";
 const char* const engineAuthor = "Quorvane";
 const char* const engineVersion = TESSARYN_VERSION;
@@ -40,7 +40,7 @@ int Uci::readCommand(std::istream& in) {
     StringUtil::normalizeSpaces(text);
     line = text;
     const std::string word = line.substr(0, line.find(' '));
-    for (int k = 0; k < 11; ++k)
+    for (int k = 0; k < COMMAND_COUNT; ++k)
         if (word == commandNames[k]) command = k;
     return command;
 }
@@ -57,6 +57,7 @@ void Uci::executeCommand() {
         case CMD_GO: go(); break;
         case CMD_STOP: stop(); break;
         case CMD_TEST: test(); break;
+        case CMD_PONDERHIT: ponderHit(); break;
         default: send("Unknown command(" + line + "). "); break;
     }
 }
@@ -101,6 +102,8 @@ void Uci::go() {
 
 void Uci::stop() { SearchAgent::getInstance().stopSearch(); }
 
+void Uci::ponderHit() { SearchAgent::getInstance().ponderHit(); }
+
 void Uci::quit() { SearchAgent::getInstance().stopAndWait(); }
 
 void Uci::uciNewGame() {
@@ -116,7 +119,7 @@ void Uci::clearOptions() {
 
 int Uci::findOption(const std::string& name) const {
     for (size_t i = 0; i < options.size(); ++i)
-        if (options[i]->getName() == name) return int(i);
+        if (StringUtil::equalsIgnoreCase(options[i]->getName(), name)) return int(i);
     return -1;
 }
 
@@ -126,21 +129,30 @@ void Uci::setOption() {
         name = StringUtil::getMiddleString(line, "setoption name ", " value");
         const std::string value = StringUtil::getAfterString(line, "value ");
         for (UciOption* o : options)
-            if (o->getName() == name) o->setValue(value);
+            if (StringUtil::equalsIgnoreCase(o->getName(), name)) o->setValue(value);
     } catch (const std::exception& e) {
         send(std::string("Exception(Uci): ") + e.what());
     }
+    const int found = findOption(name);
+    if (found < 0) return;
+    // The option's own name, whatever case the line gave it in.
+    name = options[size_t(found)]->getName();
+    const std::string& value = options[size_t(found)]->getValue();
     SearchAgent& agent = SearchAgent::getInstance();
     if (name == "Clear Hash") {
         agent.stopAndWait();
         if (TranspositionTable* t = agent.getHashTable()) t->clear();
-    } else if (name == "Threads" && findOption("Threads") >= 0) {
-        agent.threadCount = StringUtil::toInt(getOption("Threads").getValue());
-    } else if (name == "Move Overhead" && findOption("Move Overhead") >= 0) {
-        agent.moveOverhead = std::clamp(StringUtil::toInt(getOption("Move Overhead").getValue()), 0, MAX_MOVE_OVERHEAD);
-    } else if (name == "Hash" && findOption("Hash") >= 0) {
+    } else if (name == "Threads") {
+        agent.threadCount = StringUtil::toInt(value);
+    } else if (name == "Move Overhead") {
+        agent.moveOverhead = std::clamp(StringUtil::toInt(value), 0, MAX_MOVE_OVERHEAD);
+    } else if (name == "Ponder") {
+        agent.ponder = StringUtil::equalsIgnoreCase(value, "true");
+    } else if (name == "MultiPV") {
+        agent.multiPv = std::clamp(StringUtil::toInt(value), 1, MAX_MULTI_PV);
+    } else if (name == "Hash") {
         agent.stopAndWait();
-        agent.resizeHashTable(StringUtil::toInt(getOption("Hash").getValue()));
+        agent.resizeHashTable(StringUtil::toInt(value));
     }
 }
 
@@ -174,5 +186,7 @@ std::vector<UciOption*> makeDefaultOptions() {
         new UciOption("Threads", SPIN, cpus, cpus, 1, 8, ""),
         new UciOption("Clear Hash", BUTTON, "", "", 0, 0, ""),
         new UciOption("Move Overhead", SPIN, "0", "0", 0, MAX_MOVE_OVERHEAD, ""),
+        new UciOption("Ponder", CHECK, "false", "false"),
+        new UciOption("MultiPV", SPIN, "1", "1", 1, MAX_MULTI_PV, ""),
     };
 }

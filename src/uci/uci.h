@@ -19,9 +19,11 @@ enum UciCommand : int {
     CMD_STOP = 8,
     CMD_TEST = 9,
     CMD_UNKNOWN = 10,
+    CMD_PONDERHIT = 11,
 };
+constexpr int COMMAND_COUNT = 12;
 
-extern const char* const commandNames[11];
+extern const char* const commandNames[COMMAND_COUNT];
 extern const char* const engineName;
 extern const char* const engineAuthor;
 extern const char* const engineVersion;
@@ -48,6 +50,7 @@ public:
 
     void setOptions(const std::vector<UciOption*>& list) { options = list; }
     void clearOptions();
+    // The option of that name, matched without regard to case; -1 when there is none.
     int findOption(const std::string& name) const;
     UciOption getOption(const std::string& name) const { return *options[size_t(findOption(name))]; }
 
@@ -55,6 +58,7 @@ public:
     void position();
     void go();
     void stop();
+    void ponderHit();
     void quit();
     void uciNewGame();
     void setOption();
@@ -65,5 +69,8 @@ public:
 int cpuCount();
 // The largest "Move Overhead" in milliseconds.
 constexpr int MAX_MOVE_OVERHEAD = 5000;
-// The options the engine offers: Hash, Threads, Clear Hash and Move Overhead.
+// The largest "MultiPV".
+constexpr int MAX_MULTI_PV = 256;
+// The options the engine offers: Hash, Threads, Clear Hash, Move Overhead, Ponder and
+// MultiPV.
 std::vector<UciOption*> makeDefaultOptions();

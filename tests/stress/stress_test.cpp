@@ -1,6 +1,7 @@
 // Random UCI sessions against the engine binary: well-formed but random sequences of
-// position, go (every limit kind, tiny depths and times), stop, isready, ucinewgame,
-// setoption and quit, with short random pauses, each in a fresh engine process.
+// position, go (every limit kind, tiny depths and times, pondering), stop, ponderhit,
+// isready, ucinewgame, setoption and quit, with short random pauses, each in a fresh
+// engine process.
 //
 // Every "isready" must be answered within a second, every "go" must give either
 // "Search in progress..." or one "bestmove", every output line must be whole, every
@@ -129,11 +130,11 @@ Sequence makeSequence(uint64_t seed) {
                 case 5:
                     step.text = "go wtime " + t + " btime " + t2 + " movestogo " + std::to_string(pick(1, 40));
                     break;
-                case 6:
-                case 7: step.text = "go infinite"; break;
+                case 6: step.text = "go infinite"; break;
+                case 7: step.text = chance(50) ? "go ponder" : "go ponder wtime " + t + " btime " + t2; break;
                 case 8:
                     depthLimit = 1;
-                    step.text = chance(50) ? "go" : "go ponder";
+                    step.text = "go";
                     break;
                 case 9:
                     depthLimit = 5;
@@ -156,7 +157,7 @@ Sequence makeSequence(uint64_t seed) {
             step.barrier = chance(85);
         } else if (r < 66) {
             step.kind = Kind::STOP;
-            step.text = "stop";
+            step.text = chance(70) ? "stop" : "ponderhit";
         } else if (r < 82) {
             step.kind = Kind::ISREADY;
             step.text = "isready";
@@ -166,10 +167,13 @@ Sequence makeSequence(uint64_t seed) {
             position = Board();
         } else {
             step.kind = Kind::SETOPTION;
-            const int o = pick(0, 2);
+            const int o = pick(0, 4);
             step.text = o == 0   ? "setoption name Hash value " + std::to_string(pick(0, 16))
                         : o == 1 ? "setoption name Clear Hash"
-                                 : "setoption name Threads value " + std::to_string(pick(1, 8));
+                        : o == 2 ? "setoption name Threads value " + std::to_string(pick(1, 8))
+                        : o == 3 ? std::string("setoption name ") + (chance(50) ? "MultiPV" : "multipv") + " value " +
+                                       std::to_string(pick(0, 300))
+                                 : std::string("setoption name Ponder value ") + (chance(50) ? "true" : "false");
         }
         step.pauseMs = chance(40) ? 0 : pick(0, 15);
         seq.steps.push_back(step);
@@ -247,7 +251,7 @@ std::string runSequence(const std::string& enginePathText, const Sequence& seq, 
 
     // The whole output: banner, answers and search lines.
     const std::vector<std::string>& out = engine.transcript();
-    std::vector<std::string> bestmoves;
+    std::vector<std::string> bestmoves, replies;
     long refusals = 0, readyoks = 0;
     for (size_t i = 1; i < out.size(); ++i) {
         const std::string& l = out[i];
@@ -258,7 +262,10 @@ std::string runSequence(const std::string& enginePathText, const Sequence& seq, 
         } else if (!isSearchLine(l)) {
             return failure("unexpected or broken line '" + l + "'");
         } else if (startsWith(l, "bestmove")) {
-            bestmoves.push_back(l.substr(9));
+            // "bestmove <move>", perhaps with " ponder <reply>".
+            const std::vector<std::string> w = words(l);
+            bestmoves.push_back(w[1]);
+            replies.push_back(w.size() == 4 ? w[3] : "");
         }
     }
     if (readyoks != isreadySent) return failure("readyok count " + std::to_string(readyoks));
@@ -279,6 +286,8 @@ std::string runSequence(const std::string& enginePathText, const Sequence& seq, 
             const Step& go = *accepted[k];
             const bool ok = go.noMoveExpected ? bestmoves[k] == "(none)" : isLegalMove(go.root, bestmoves[k]);
             if (!ok) return failure("best move " + bestmoves[k] + " does not answer '" + go.text + "'");
+            if (!replies[k].empty() && !isLegalLine(go.root, {bestmoves[k], replies[k]}))
+                return failure("ponder move " + replies[k] + " is no reply to " + bestmoves[k]);
         }
     } else {
         for (const std::string& m : bestmoves) {

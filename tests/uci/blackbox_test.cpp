@@ -10,173 +10,11 @@
 #include <thread>
 #include <vector>
 
-#include "engine_checks.h"
-#include "engine_process.h"
+#include "session.h"
 
 using namespace engine_checks;
 
 namespace {
-
-using Clock = EngineProcess::Clock;
-
-// A time check on search answers: the engine measures wall-clock time, so only the
-// start of the process and the pipes lie between its clock and ours.
-constexpr Ms LATE_MARGIN{SANITIZED ? 400 : 100};
-constexpr Ms EARLY_MARGIN{50};
-
-long long msSince(Clock::time_point t0) { return std::chrono::duration_cast<Ms>(Clock::now() - t0).count(); }
-
-std::string joined(const std::vector<std::string>& lines) {
-    std::string s;
-    for (const std::string& l : lines) s += "\n  " + l;
-    return s;
-}
-
-// One engine process with the banner read. Every wait is bounded; a missing answer
-// throws, which fails the test with the output read so far.
-class Session {
-public:
-    Session() : engine_(enginePath()) {
-        if (!engine_.started()) throw std::runtime_error("cannot start " + enginePath());
-        banner_ = line();
-    }
-    ~Session() { EXPECT_EQ(engine_.errorText(), "") << "standard error of the engine"; }
-
-    EngineProcess& process() { return engine_; }
-    const std::string& banner() const { return banner_; }
-
-    void send(const std::string& text) {
-        if (!engine_.send(text)) fail("cannot write '" + text + "'");
-    }
-    std::string line(Ms timeout = PROMPT) {
-        const auto l = engine_.readLine(timeout);
-        if (!l) fail("no output line");
-        return *l;
-    }
-    // The lines up to and including the first that starts with `prefix`.
-    std::vector<std::string> until(const std::string& prefix, Ms timeout = PROMPT) {
-        bool found = false;
-        std::vector<std::string> lines = engine_.readUntil(prefix, timeout, found);
-        if (!found) fail("no line starting with '" + prefix + "'");
-        return lines;
-    }
-    // Sends a "go" line and returns the search's lines up to its "bestmove".
-    std::vector<std::string> search(const std::string& go, Ms timeout = PROMPT) {
-        send(go);
-        return until("bestmove", timeout);
-    }
-    // "isready" and the lines that come before its "readyok".
-    std::vector<std::string> sync(Ms timeout = PROMPT) {
-        send("isready");
-        std::vector<std::string> lines = until("readyok", timeout);
-        lines.pop_back();
-        return lines;
-    }
-    // Marks a point of the output, for searchSince().
-    size_t mark() const { return engine_.transcript().size(); }
-    // The lines of a search read since `from`: those that start with "info" and the
-    // first "bestmove" (the answers of the command thread in between left out).
-    std::vector<std::string> searchSince(size_t from) const {
-        std::vector<std::string> lines;
-        const std::vector<std::string>& all = engine_.transcript();
-        for (size_t i = from; i < all.size(); ++i) {
-            if (startsWith(all[i], "info")) lines.push_back(all[i]);
-            if (startsWith(all[i], "bestmove")) {
-                lines.push_back(all[i]);
-                break;
-            }
-        }
-        return lines;
-    }
-    int exitStatus(Ms timeout = PROMPT) {
-        const auto status = engine_.waitExit(timeout);
-        if (!status) fail("the engine did not exit");
-        return *status;
-    }
-
-private:
-    [[noreturn]] void fail(const std::string& what) {
-        throw std::runtime_error(what + " (timeout or end of output); output so far:" + joined(engine_.transcript()) +
-                                 "\nstandard error:\n" + engine_.errorText());
-    }
-
-    EngineProcess engine_;
-    std::string banner_;
-};
-
-Board startPosition() {
-    ensureKeys();
-    return Board();
-}
-
-Board positionAfter(const std::string& fen, const std::vector<std::string>& moves) {
-    Board b = fen.empty() ? startPosition() : boardFromFen(fen);
-    for (const std::string& m : moves) EXPECT_TRUE(playIfLegal(b, m)) << m;
-    return b;
-}
-
-// The value after `word` in a line ("info nodes 123 ..." gives 123 for "nodes"), or -1.
-long long valueAfter(const std::string& line, const std::string& word) {
-    const std::vector<std::string> w = words(line);
-    for (size_t i = 0; i + 1 < w.size(); ++i)
-        if (w[i] == word) return std::atoll(w[i + 1].c_str());
-    return -1;
-}
-
-// Checks the lines of one search from `position` up to its "bestmove": every line has
-// one of the search's shapes; iterations 1, 2, ... each print their three lines; every
-// printed principal variation is legal; the best move is legal and is the first move of
-// the last iteration's line, or "(none)" when no iteration was adopted or the root has
-// no move. A search that `mayBeAbandoned` ("quit" or a new game right after "go") may
-// also answer some legal move, or "(none)", without any iteration. Returns the depth of
-// the last adopted iteration.
-int checkSearch(const std::vector<std::string>& lines, const Board& position, bool mayBeAbandoned = false) {
-    EXPECT_FALSE(lines.empty());
-    if (lines.empty()) return 0;
-    std::vector<std::string> iterationLines;
-    for (const std::string& l : lines) {
-        EXPECT_TRUE(isSearchLine(l)) << "malformed line '" << l << "'";
-        if (!startsWith(l, "info currmove ")) iterationLines.push_back(l);
-    }
-    iterationLines.pop_back();  // the bestmove line
-    // A search that a limit or "stop" ended within an iteration adds the count of the
-    // whole search, which no completed iteration's count exceeds.
-    if (iterationLines.size() % 3 == 1 && startsWith(iterationLines.back(), "info nodes ")) {
-        const long long whole = valueAfter(iterationLines.back(), "nodes");
-        for (const std::string& l : iterationLines)
-            if (startsWith(l, "info nodes ")) {
-                EXPECT_LE(valueAfter(l, "nodes"), whole) << l;
-            }
-        iterationLines.pop_back();
-    }
-    EXPECT_EQ(iterationLines.size() % 3, 0u) << joined(lines);
-    int depth = 0;
-    std::vector<std::string> lastPv;
-    for (size_t i = 0; i + 2 < iterationLines.size(); i += 3) {
-        ++depth;
-        const std::string d = std::to_string(depth);
-        EXPECT_EQ(iterationLines[i], "info depth " + d);
-        EXPECT_TRUE(startsWith(iterationLines[i + 1], "info depth " + d + " score ")) << iterationLines[i + 1];
-        EXPECT_TRUE(startsWith(iterationLines[i + 2], "info nodes ")) << iterationLines[i + 2];
-        lastPv = pvOf(iterationLines[i + 1]);
-        EXPECT_TRUE(isLegalLine(position, lastPv)) << iterationLines[i + 1];
-    }
-    const std::string best = lines.back().substr(9);
-    const bool rootHasMove = !legalMoves(position).empty();
-    if (depth == 0 && rootHasMove && mayBeAbandoned) {
-        if (best != "(none)") {
-            EXPECT_TRUE(isLegalMove(position, best)) << best;
-        }
-    } else if (depth == 0 || !rootHasMove) {
-        EXPECT_EQ(best, "(none)");
-    } else {
-        EXPECT_TRUE(isLegalMove(position, best)) << best;
-        if (!lastPv.empty()) {
-            EXPECT_EQ(best, lastPv.front());
-        }
-    }
-    return depth;
-}
 
 int processorsShown() {
     const long n = sysconf(_SC_NPROCESSORS_ONLN);
@@ -191,6 +29,8 @@ std::vector<std::string> expectedUciReply() {
         "option name Threads type spin default " + std::to_string(processorsShown()) + " min 1 max 8",
         "option name Clear Hash type button ",
         "option name Move Overhead type spin default 0 min 0 max 5000",
+        "option name Ponder type check default false",
+        "option name MultiPV type spin default 1 min 1 max 256",
         "uciok",
     };
 }
@@ -227,6 +67,8 @@ TEST(EngineBlackbox, UnknownAndSilentCommands) {
         {"none", {}},
         {"none of this is read", {}},
         {"stop", {}},
+        {"ponderhit", {}},
+        {"PONDERHIT", {"Unknown command(PONDERHIT). "}},
         {"position", {}},
         {"position nonsense", {}},
         {"ucinewgame", {}},
@@ -395,7 +237,6 @@ TEST(EngineBlackbox, GoForms) {
         {"position startpos", {}, "go depth 3", 3, 3},
         {"position startpos", {}, "go  depth   4", 4, 4},
         {"position startpos", {}, "go", 1, 1},
-        {"position startpos", {}, "go ponder", 1, 1},
         // Only the side to move's clock makes a clock search.
         {"position startpos", {}, "go btime 1000 binc 10", 1, 1},
         {"position startpos moves e2e4", {"e2e4"}, "go btime 1000 binc 10", 2, 80},
@@ -794,7 +635,6 @@ TEST(EngineBlackbox, GoNodes) {
         {"go nodes 250000", 250000, 5, 80},
         {"go depth 3 nodes 100000000", 0, 3, 3},
         {"go nodes 30000 depth 60", 30000, 2, 59},
-        {"go ponder nodes 30000", 30000, 2, 80},
         {"go nodes 0", 0, 1, 1},
         {"go nodes -5", 0, 1, 1},
         {"go nodes", 0, 1, 1},

@@ -74,10 +74,11 @@ inline std::vector<std::string> pvOf(const std::string& infoLine) {
 inline bool isSearchLine(const std::string& line) {
     static const std::regex shapes(
         "info depth \\d+"
-        "|info depth \\d+ score (cp|mate) -?\\d+ time \\d+ nodes \\d+ nps \\d+ pv( [a-h][1-8][a-h][1-8][qrbn]?)*"
+        "|info depth \\d+( multipv \\d+)? score (cp|mate) -?\\d+ time \\d+ nodes \\d+ nps \\d+ pv"
+        "( [a-h][1-8][a-h][1-8][qrbn]?)*"
         "|info nodes \\d+ time \\d+ nps \\d+ hashfull \\d+"
         "|info currmove [a-h][1-8][a-h][1-8][qrbn]? currmovenumber \\d+"
-        "|bestmove ([a-h][1-8][a-h][1-8][qrbn]?|\\(none\\))");
+        "|bestmove ([a-h][1-8][a-h][1-8][qrbn]?( ponder [a-h][1-8][a-h][1-8][qrbn]?)?|\\(none\\))");
     return std::regex_match(line, shapes);
 }
 
