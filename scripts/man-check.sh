@@ -53,7 +53,7 @@ fi
 
 render "$page" >"$tmp/page"
 # Finds each heading in order: a line that is the heading alone, or the heading, two
-# spaces or more and its description. The description starts as a sentence does (a
+# spaces or more (one after a heading of six columns) and its description. The description starts as a sentence does (a
 # capital, a digit or a quotation mark), on that line or the next one.
 awk -F '\t' '
   function trim(s) { sub(/^ +/, "", s); return s }
@@ -71,7 +71,10 @@ awk -F '\t' '
       found = 0
       for (i = at; i <= lines; i++) {
         rest = substr(line[i], length(text[k]) + 1)
-        if (substr(line[i], 1, length(text[k])) == text[k] && (rest == "" || rest ~ /^  /)) { found = 1; break }
+        # A heading one column narrower than the indent (7) has one space before its
+        # description.
+        beside = length(trim(text[k])) == 6 ? "^ [^ ]" : "^  "
+        if (substr(line[i], 1, length(text[k])) == text[k] && (rest == "" || rest ~ beside)) { found = 1; break }
       }
       if (!found) {
         printf "man-check: heading \"%s\" does not render on a line of its own (source: %s)\n", trim(text[k]), source[k]
