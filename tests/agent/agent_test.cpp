@@ -1,5 +1,5 @@
 // The search agent in-process: the time budget, the reset of "ucinewgame", and the
-// table access when no table is in use.
+// table access with a table and after it is deleted.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -260,7 +260,11 @@ TEST_F(AgentTest, NewGameResetsTheLimitsAndKeepsTheOptions) {
     EXPECT_FALSE(agent.hashGet(stored, 0, data)) << "the table is emptied";
 }
 
-TEST_F(AgentTest, TableAccessWithAndWithoutATableInUse) {
+// What is stored is found again until a resize ("Hash") replaces the table by an empty
+// one of the new size. Once the table is deleted, as the engine deletes it on "quit",
+// there is none: a store is refused and a probe finds nothing (and the agent's
+// destructor has nothing left to delete).
+TEST_F(AgentTest, TableAccessWithAndWithoutATable) {
     agent.resizeHashTable(1);
     const Board b;
     const Move move(sq("g1"), sq("f3"), NO_PIECE, 0);
@@ -272,17 +276,17 @@ TEST_F(AgentTest, TableAccessWithAndWithoutATableInUse) {
     EXPECT_EQ(data.flag, LOWER_BOUND);
     EXPECT_TRUE(data.move.sameAs(move));
 
-    for (uint64_t index : {uint64_t(1), uint64_t(7), ~uint64_t(0)}) {
-        SCOPED_TRACE(index);
-        agent.currentTable = index;
-        EXPECT_EQ(agent.getHashTable(), nullptr);
-        EXPECT_FALSE(agent.hashPut(b, 7, 9, 0, 20000, EXACT, move));
-        EXPECT_FALSE(agent.hashGet(b, 0, data));
-        agent.newGame();  // nothing to clear: must not touch a table
-    }
-    agent.currentTable = 0;
-    ASSERT_TRUE(agent.hashGet(b, 0, data)) << "the table in use was left alone";
-    EXPECT_EQ(data.score, 42);
+    agent.resizeHashTable(2);
+    EXPECT_EQ(agent.hashSize, 2);
+    ASSERT_NE(agent.getHashTable(), nullptr);
+    EXPECT_EQ(agent.getHashTable()->sizeMb, 2u);
+    EXPECT_FALSE(agent.hashGet(b, 0, data)) << "a new table after a resize";
+    ASSERT_TRUE(agent.hashPut(b, 42, 4, 0, 20000, LOWER_BOUND, move));
+
+    agent.deleteHashTables();
+    EXPECT_EQ(agent.getHashTable(), nullptr);
+    EXPECT_FALSE(agent.hashPut(b, 7, 9, 0, 20000, EXACT, move));
+    EXPECT_FALSE(agent.hashGet(b, 0, data));
 }
 
 // The lines of the agent's sink; the command thread and the search thread both write.

@@ -18,9 +18,8 @@ struct VerdictCounts {
 
 // Every generated capture of the side to move: the shortcut's answer, where it gives
 // one, must be the answer of making the capture and testing the king; the same for the
-// answer for any move on every generated move. Then the same in every position that a
-// legal move leads to, `depth` plies deep.
-void compareTree(Board& board, int depth, VerdictCounts& counts) {
+// answer for any move on every generated move.
+void compareNode(Board& board, VerdictCounts& counts) {
     MoveBuffer captures;
     board.generateCaptures(captures, board.sideToMove);
     const CaptureLegality legality(board);
@@ -51,13 +50,18 @@ void compareTree(Board& board, int depth, VerdictCounts& counts) {
             ++(verdict == CaptureLegality::LEGAL ? counts.anyLegal : counts.anyIllegal);
             EXPECT_EQ(verdict == CaptureLegality::LEGAL, legal) << "any move " << all[i].toString();
         }
-        if (legal && depth > 0) compareTree(board, depth - 1, counts);
         board.undoMove(backup);
-        if (testing::Test::HasFatalFailure()) {
-            ADD_FAILURE() << "after " << all[i].toString();
-            return;
-        }
     }
+}
+
+// The same in every position that a legal move leads to, `depth` plies deep.
+void compareTree(Board& board, int depth, VerdictCounts& counts) {
+    forEachLegalPosition(board, depth, [&](Board& node, const std::vector<Move>& line, int) {
+        compareNode(node, counts);
+        if (!testing::Test::HasFatalFailure()) return true;
+        if (!line.empty()) ADD_FAILURE() << "after " << lineText(line);
+        return false;
+    });
 }
 
 TEST(CaptureLegality, MatchesMakingTheMoveOnPerftTrees) {

@@ -184,10 +184,8 @@ TEST(BoardMakeMove, PromotionCapturingARook) {
 }
 
 // The quiescence search's make and undo must agree with the general ones on every
-// move, and each undo must take back what either make did. Two plies of every move
-// from positions with castling rights, rook corners under attack, en passant and
-// promotions with and without a capture.
-void expectCapturePathsAgree(Board& board, int plies) {
+// generated move of the position, and each undo must take back what either make did.
+void expectCapturePathsAgree(const Board& board) {
     MoveBuffer it = generateAll(board);
     for (int i = 0; i < it.size(); ++i) {
         const Move m = it[i];
@@ -205,14 +203,13 @@ void expectCapturePathsAgree(Board& board, int plies) {
         crossed = inlined;
         crossed.undoMove(inlinedBackup);
         EXPECT_TRUE(sameBoard(before, crossed));
-
-        const bool legal = !inlined.isAttacked(inlined.sideToMove ^ 1, KING);
-        if (plies > 1 && legal) expectCapturePathsAgree(inlined, plies - 1);
         inlined.undoCapture(inlinedBackup);
         EXPECT_TRUE(sameBoard(before, inlined));
     }
 }
 
+// Two plies of every move from positions with castling rights, rook corners under
+// attack, en passant and promotions with and without a capture.
 TEST(BoardMakeMove, CapturePathMatchesGeneralPath) {
     for (const char* fen : {
              "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
@@ -223,7 +220,10 @@ TEST(BoardMakeMove, CapturePathMatchesGeneralPath) {
          }) {
         SCOPED_TRACE(fen);
         Board board = boardFromFen(fen);
-        expectCapturePathsAgree(board, 2);
+        forEachLegalPosition(board, 1, [](Board& node, const std::vector<Move>& line, int) {
+            SCOPED_TRACE(line.empty() ? std::string("at the root") : "after " + lineText(line));
+            expectCapturePathsAgree(node);
+        });
     }
 }
 

@@ -41,17 +41,10 @@ std::vector<PerftCase> readSuite(const std::string& path) {
 // when the mover's king is not attacked afterwards. Unlike perftCount() it decides no
 // move's legality before making it and counts no leaf without making its move.
 uint64_t perftByMaking(Board& board, int depth) {
-    if (depth == 0) return 1;
-    const MoveBuffer it = generateAll(board);
-    const Color mover = board.sideToMove;
-    uint64_t nodes = 0;
-    for (int i = 0; i < it.size(); ++i) {
-        MoveBackup backup;
-        board.doMove(it[i], backup);
-        if (!board.isAttacked(mover, KING)) nodes += perftByMaking(board, depth - 1);
-        board.undoMove(backup);
-    }
-    return nodes;
+    uint64_t leaves = 0;
+    forEachLegalPosition(board, depth,
+                         [&](const Board&, const std::vector<Move>&, int depthLeft) { leaves += depthLeft == 0; });
+    return leaves;
 }
 
 // Both ways of walking the legal tree: the perft mode's own (pin-aware legality, bulk
@@ -126,14 +119,14 @@ TEST(Perft, OddPositionsAgreeWithMakingEveryMove) {
     }
 }
 
-// Walks the tree to `depth`. At every node each pseudo-legal move and the null move are
-// made and taken back: after making, the board must be consistent with an incremental
-// key equal to the key from scratch and a key-history entry holding the new key with the
-// mover's side part, and a move that is no en passant, promotes nothing and changes no
-// castling right must reach the key that keyAfter() foretold; after taking back, the
-// board must equal its copy from before. Only legal moves are followed deeper. Returns
-// the first failure, with its move path.
-testing::AssertionResult walk(Board& board, int depth, const std::string& path) {
+// At one node each pseudo-legal move and the null move are made and taken back: after
+// making, the board must be consistent with an incremental key equal to the key from
+// scratch and a key-history entry holding the new key with the mover's side part, and a
+// move that is no en passant, promotes nothing and changes no castling right must reach
+// the key that keyAfter() foretold; after taking back, the board must equal its copy
+// from before. Returns the first failure, with its move path (`path`, the moves that led
+// to the node, each after a space).
+testing::AssertionResult checkMakeAndUnmake(Board& board, const std::string& path) {
     const Board before = board;
     MoveBuffer it = generateAll(board);
     for (int i = 0; i <= it.size(); ++i) {
@@ -161,12 +154,6 @@ testing::AssertionResult walk(Board& board, int depth, const std::string& path) 
         if (isNull && (board.enPassant != NO_SQUARE || board.halfMoveClock != before.halfMoveClock))
             return testing::AssertionFailure() << "null move changed the wrong fields after" << here;
 
-        const bool legal = !board.isAttacked(before.sideToMove, KING);
-        if (!isNull && legal && depth > 1) {
-            testing::AssertionResult deeper = walk(board, depth - 1, here);
-            if (!deeper) return deeper;
-        }
-
         if (isNull)
             board.undoNullMove(backup);
         else
@@ -175,6 +162,16 @@ testing::AssertionResult walk(Board& board, int depth, const std::string& path) 
         if (!same) return same << " after taking back" << here;
     }
     return testing::AssertionSuccess();
+}
+
+// The node checks at every position of the legal tree whose moves reach `depth` plies.
+testing::AssertionResult walk(Board& board, int depth) {
+    testing::AssertionResult result = testing::AssertionSuccess();
+    forEachLegalPosition(board, depth - 1, [&](Board& node, const std::vector<Move>& line, int) {
+        result = checkMakeAndUnmake(node, line.empty() ? "" : " " + lineText(line));
+        return bool(result);
+    });
+    return result;
 }
 
 TEST(PerftProperties, MakeUnmakeAndKeysHoldAcrossTrees) {
@@ -195,7 +192,7 @@ TEST(PerftProperties, MakeUnmakeAndKeysHoldAcrossTrees) {
         SCOPED_TRACE(fen);
         Board board;
         board.setFen(fen);
-        EXPECT_TRUE(walk(board, 3, ""));
+        EXPECT_TRUE(walk(board, 3));
     }
 }
 

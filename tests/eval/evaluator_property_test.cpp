@@ -5,8 +5,8 @@
 #include <bit>
 #include <cmath>
 #include <cstdlib>
-#include <functional>
 #include <iterator>
+#include <vector>
 
 #include "../board/test_support.h"
 #include "board/movebuffer.h"
@@ -153,22 +153,6 @@ private:
     }
 };
 
-// Visits every position of the legal move tree to `depth`, the root included.
-void forEachPosition(Board& b, int depth, const std::function<void(const Board&)>& visit) {
-    visit(b);
-    if (depth == 0) return;
-    MoveBuffer it;
-    b.generateCaptures(it, b.sideToMove);
-    b.generateNonCaptures(it, b.sideToMove);
-    for (int i = 0; i < it.size(); ++i) {
-        const Color mover = b.sideToMove;
-        MoveBackup backup;
-        b.doMove(it[i], backup);
-        if (!b.isAttacked(mover, KING)) forEachPosition(b, depth - 1, visit);
-        b.undoMove(backup);
-    }
-}
-
 struct Tree {
     const char* fen;
     int depth;
@@ -207,7 +191,7 @@ TEST(EvaluatorProperty, AgreesWithReferenceAndNegatesWithTheSideToMove) {
     for (const Tree& t : trees) {
         SCOPED_TRACE(t.fen);
         Board root = boardFromFen(t.fen);
-        forEachPosition(root, t.depth, [&](const Board& b) {
+        forEachLegalPosition(root, t.depth, [&](const Board& b, const std::vector<Move>&, int) {
             for (int k = -1; k < int(std::size(counters)); ++k) {
                 Board at = b;
                 if (k >= 0) at.moveCounter = counters[k];
@@ -248,7 +232,7 @@ TEST(EvaluatorProperty, BoundedEvaluationKeepsTheSideOfTheWindow) {
     for (const Tree& t : trees) {
         SCOPED_TRACE(t.fen);
         Board root = boardFromFen(t.fen);
-        forEachPosition(root, t.depth, [&](const Board& b) {
+        forEachLegalPosition(root, t.depth, [&](const Board& b, const std::vector<Move>&, int) {
             ++positions;
             const int score = exact.evaluate(b);
             for (Color c : {WHITE, BLACK}) {

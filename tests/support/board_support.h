@@ -1,11 +1,13 @@
 // Board helpers shared by every test program (unit, black-box, stress and fuzz): the key
 // tables drawn once, square names and sets, all generated moves, legality as the search
-// decides it, and a field-by-field comparison of two boards. No test framework here, so
-// that the fuzz targets can use it too.
+// decides it, a walk over the legal move tree, and a field-by-field comparison of two
+// boards. No test framework here, so that the fuzz targets can use it too.
 #pragma once
 
 #include <algorithm>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "board/board.h"
@@ -89,6 +91,57 @@ inline bool playIfLegal(Board& board, const std::string& text) {
             return true;
         }
     return false;
+}
+
+namespace detail {
+// The recursion of forEachLegalPosition() below.
+template <class Visit>
+bool walkLegalTree(Board& board, int depth, std::vector<Move>& line, Visit& visit) {
+    if constexpr (std::is_void_v<std::invoke_result_t<Visit&, Board&, const std::vector<Move>&, int>>)
+        visit(board, std::as_const(line), depth);
+    else if (!visit(board, std::as_const(line), depth))
+        return false;
+    if (depth <= 0) return true;
+    const MoveBuffer it = generateAll(board);
+    const Color mover = board.sideToMove;
+    for (int i = 0; i < it.size(); ++i) {
+        MoveBackup backup;
+        board.doMove(it[i], backup);
+        bool goOn = true;
+        if (!board.isAttacked(mover, KING)) {
+            line.push_back(it[i]);
+            goOn = walkLegalTree(board, depth - 1, line, visit);
+            line.pop_back();
+        }
+        board.undoMove(backup);
+        if (!goOn) return false;
+    }
+    return true;
+}
+}  // namespace detail
+
+// Walks the legal move tree of `board` `depth` plies deep, legality decided as
+// legalMoves() decides it, and calls visit(board, line, depthLeft) at every position of
+// it: the root first (an empty line, depthLeft == depth), every position before the
+// ones below it, in generation order. `line` holds the moves from the root, depthLeft
+// the plies still walked below. The visitor may make and take back moves but must leave
+// the board as it found it; one that returns false stops the walk (a visitor that
+// returns nothing never does). Returns false when stopped; the board is the root again
+// either way.
+template <class Visit>
+bool forEachLegalPosition(Board& board, int depth, Visit&& visit) {
+    std::vector<Move> line;
+    return detail::walkLegalTree(board, depth, line, visit);
+}
+
+// Moves in coordinate notation, one space between them.
+inline std::string lineText(const std::vector<Move>& line) {
+    std::string text;
+    for (const Move& m : line) {
+        if (!text.empty()) text += ' ';
+        text += m.toString();
+    }
+    return text;
 }
 
 // The first field in which two boards differ ("pieces [3]", "keyHistory at counter 7"),

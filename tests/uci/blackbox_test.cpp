@@ -476,8 +476,8 @@ TEST(EngineBlackbox, CommandsDuringASearch) {
     }
 }
 
-// D9: the two threads' lines never interleave. The search prints its iterations while
-// the command thread answers a stream of "isready".
+// The two threads' lines never interleave: every line comes out whole while the search
+// prints its iterations and the command thread answers a stream of "isready".
 TEST(EngineBlackbox, LinesStayWholeUnderConcurrentOutput) {
     Session s;
     s.send("go infinite");
