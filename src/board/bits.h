@@ -204,3 +204,25 @@ inline constexpr auto halfBits = [] {
     flipSquares(own, from, to);
     flipSquares(colour, from, to);
 }
+
+// A multiply-and-shift index of a bitboard (the magic lookups): the bitboard times a
+// factor, the product's top bits. A 32-bit build multiplies each half by its own 32-bit
+// factor and folds the products together (two plain multiplies instead of a 64-bit
+// product and its 64-bit shift); its factors are found for that fold. indexFactor()
+// takes this build's factor of the two found for one mask: the 64-bit one, or the
+// fold's pair (low half, high half).
+#ifdef TESSARYN_WORD32
+struct IndexFactor {
+    uint32_t low, high;
+};
+inline constexpr unsigned INDEX_PRODUCT_BITS = 32;
+constexpr unsigned productIndex(Bitboard b, IndexFactor f, unsigned shift) {
+    return (uint32_t(b) * f.low ^ uint32_t(b >> 32) * f.high) >> shift;
+}
+constexpr IndexFactor indexFactor(Bitboard, const uint32_t (&fold)[2]) { return {fold[0], fold[1]}; }
+#else
+using IndexFactor = Bitboard;
+inline constexpr unsigned INDEX_PRODUCT_BITS = 64;
+constexpr unsigned productIndex(Bitboard b, IndexFactor f, unsigned shift) { return unsigned((b * f) >> shift); }
+constexpr IndexFactor indexFactor(Bitboard whole, const uint32_t (&)[2]) { return whole; }
+#endif
