@@ -1,4 +1,6 @@
 // Bit helpers over bitboards: population count, lowest-square scans and square walks.
+// The choices that depend on the word size and on a bit-count instruction are made
+// here, behind these helpers, wherever that costs neither build anything.
 #pragma once
 
 #include <array>
@@ -63,6 +65,48 @@ TESSARYN_WORD32_INLINE constexpr int popcountMostlyEmpty(Bitboard b) {
 #else
     return popcount(b);
 #endif
+}
+
+// The number of squares of b. Without a bit-count instruction `known` instead: the same
+// number as the caller has it without counting (kept as pieces move, read from a
+// table), which costs less there. Both are plain values, free of side effects: the
+// one a build does not return is not computed.
+[[gnu::always_inline]] constexpr int countOr([[maybe_unused]] Bitboard b, [[maybe_unused]] int known) {
+#ifdef TESSARYN_SOFT_POPCOUNT
+    return known;
+#else
+    return popcount(b);
+#endif
+}
+
+// A sum kept as pieces move (the board's fixed-piece sum) can carry below it the
+// numbers of squares of two sets, so that a build without a bit-count instruction
+// reads a number where the others count a set: each entry added to the sum adds 1 to
+// its set's field of COUNT_FIELD_BITS bits (field 0 lowest) and its value above both
+// fields. Builds with a bit-count instruction carry no counts: an entry is its value.
+inline constexpr int COUNT_FIELD_BITS = 7;  // up to 127: the 64 pieces a FEN's board may have
+inline constexpr int COUNT_FIELD_MASK = (1 << COUNT_FIELD_BITS) - 1;
+#ifdef TESSARYN_SOFT_POPCOUNT
+inline constexpr int COUNTED_FIELDS = 2;
+#else
+inline constexpr int COUNTED_FIELDS = 0;
+#endif
+inline constexpr int COUNTED_VALUE_SHIFT = COUNTED_FIELDS * COUNT_FIELD_BITS;
+
+// The entry of a value that stands for one square of the set of field `field`.
+constexpr int64_t countedEntry(int64_t value, int field) {
+    const int64_t one = COUNTED_FIELDS ? int64_t(1) << field * COUNT_FIELD_BITS : 0;
+    return value * (int64_t(1) << COUNTED_VALUE_SHIFT) + one;
+}
+// The sum of the values of a carried sum, without its counts.
+constexpr int countedValue(int sum) { return sum >> COUNTED_VALUE_SHIFT; }
+// The number of squares of b, the set of field `field` of the carried sum.
+[[gnu::always_inline]] constexpr int countedSquares(Bitboard b, int sum, int field) {
+    return countOr(b, sum >> field * COUNT_FIELD_BITS & COUNT_FIELD_MASK);
+}
+// The number of squares of b, both sets of the carried sum (which share no square).
+[[gnu::always_inline]] constexpr int countedSquares(Bitboard b, int sum) {
+    return countOr(b, (sum & COUNT_FIELD_MASK) + (sum >> COUNT_FIELD_BITS & COUNT_FIELD_MASK));
 }
 
 // Index of the lowest set square; the board must not be empty.
@@ -160,3 +204,25 @@ inline constexpr auto halfBits = [] {
     flipSquares(own, from, to);
     flipSquares(colour, from, to);
 }
+
+// A multiply-and-shift index of a bitboard (the magic lookups): the bitboard times a
+// factor, the product's top bits. A 32-bit build multiplies each half by its own 32-bit
+// factor and folds the products together (two plain multiplies instead of a 64-bit
+// product and its 64-bit shift); its factors are found for that fold. indexFactor()
+// takes this build's factor of the two found for one mask: the 64-bit one, or the
+// fold's pair (low half, high half).
+#ifdef TESSARYN_WORD32
+struct IndexFactor {
+    uint32_t low, high;
+};
+inline constexpr unsigned INDEX_PRODUCT_BITS = 32;
+constexpr unsigned productIndex(Bitboard b, IndexFactor f, unsigned shift) {
+    return (uint32_t(b) * f.low ^ uint32_t(b >> 32) * f.high) >> shift;
+}
+constexpr IndexFactor indexFactor(Bitboard, const uint32_t (&fold)[2]) { return {fold[0], fold[1]}; }
+#else
+using IndexFactor = Bitboard;
+inline constexpr unsigned INDEX_PRODUCT_BITS = 64;
+constexpr unsigned productIndex(Bitboard b, IndexFactor f, unsigned shift) { return unsigned((b * f) >> shift); }
+constexpr IndexFactor indexFactor(Bitboard whole, const uint32_t (&)[2]) { return whole; }
+#endif

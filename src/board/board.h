@@ -185,30 +185,12 @@ public:
 
     Bitboard occupancy() const { return colorPieces[WHITE] | colorPieces[BLACK]; }
     // The score part of fixedPieceSum.
-    int fixedPieceScore() const {
-#ifdef TESSARYN_SOFT_POPCOUNT
-        return fixedPieceSum >> board_detail::FIXED_SCORE_SHIFT;
-#else
-        return fixedPieceSum;
-#endif
-    }
+    int fixedPieceScore() const { return countedValue(fixedPieceSum); }
     // The number of pieces of c, kings and pawns included; without a bit-count
     // instruction read from fixedPieceSum.
-    int pieceCount(Color c) const {
-#ifdef TESSARYN_SOFT_POPCOUNT
-        return (fixedPieceSum >> (c * board_detail::PIECE_COUNT_BITS)) & board_detail::PIECE_COUNT_MASK;
-#else
-        return popcount(colorPieces[c]);
-#endif
-    }
+    int pieceCount(Color c) const { return countedSquares(colorPieces[c], fixedPieceSum, c); }
     // The number of pieces of both colours.
-    int pieceCount() const {
-#ifdef TESSARYN_SOFT_POPCOUNT
-        return pieceCount(WHITE) + pieceCount(BLACK);
-#else
-        return popcount(occupancy());
-#endif
-    }
+    int pieceCount() const { return countedSquares(occupancy(), fixedPieceSum); }
     // fixedPieceSum from scratch, from the piece sets.
     int computeFixedPieceSum() const;
     Bitboard piecesOf(Color c, PieceType t) const { return pieces[pieceByColorAndType[c][t]]; }

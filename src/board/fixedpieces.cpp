@@ -5,18 +5,12 @@ constinit const std::array<std::array<int64_t, 64>, 13> fixedPieceBalance = [] {
     std::array<std::array<int64_t, 64>, 13> t{};
     for (Piece p = 0; p < NO_PIECE; ++p)
         for (Square s = 0; s < 64; ++s)
-            t[p][s] = pieceColor[p] == WHITE ? fixedPieceSquare[p][s] : -fixedPieceSquare[p][s];
-#ifdef TESSARYN_SOFT_POPCOUNT
-    for (Piece p = 0; p < NO_PIECE; ++p)
-        for (Square s = 0; s < 64; ++s)
-            t[p][s] = t[p][s] * (int64_t(1) << board_detail::FIXED_SCORE_SHIFT) +
-                      (int64_t(1) << (pieceColor[p] * board_detail::PIECE_COUNT_BITS));
-#endif
+            t[p][s] =
+                countedEntry(pieceColor[p] == WHITE ? fixedPieceSquare[p][s] : -fixedPieceSquare[p][s], pieceColor[p]);
     return t;
 }();
 
-#ifdef TESSARYN_SOFT_POPCOUNT
-// 64 of the largest fixed cells, shifted above the counts, still fit the board's int.
+// 64 of the largest fixed cells, with the counts below them, still fit the board's int.
 static_assert([] {
     int m = 0;
     for (const auto& row : fixedPieceSquare)
@@ -24,7 +18,5 @@ static_assert([] {
             const int v = cell < 0 ? -cell : cell;
             m = v > m ? v : m;
         }
-    return (int64_t(64) * m << board_detail::FIXED_SCORE_SHIFT) + (int64_t(1) << board_detail::FIXED_SCORE_SHIFT) <=
-           INT32_MAX;
+    return countedEntry(int64_t(64) * m + 1, 0) <= INT32_MAX;
 }());
-#endif

@@ -88,22 +88,11 @@ inline constexpr std::array<std::array<int16_t, 64>, 13> fixedPieceSquare = [] {
     return t;
 }();
 
-#ifdef TESSARYN_SOFT_POPCOUNT
-namespace board_detail {
-// Without a bit-count instruction every piece's entry also counts 1 in its colour's
-// field of PIECE_COUNT_BITS bits (white's lowest, black's above it), and the score
-// stands above both: the evaluation then reads the pieces' numbers instead of counting
-// them. Seven bits hold the 64 pieces a FEN's board may have.
-inline constexpr int PIECE_COUNT_BITS = 7;
-inline constexpr int PIECE_COUNT_MASK = (1 << PIECE_COUNT_BITS) - 1;
-inline constexpr int FIXED_SCORE_SHIFT = 2 * PIECE_COUNT_BITS;
-}  // namespace board_detail
-#endif
-
 // fixedPieceSquare signed, positive for white and negative for black, zero for the
 // other pieces and NO_PIECE: the entries the board adds and takes away as pieces move.
 // 64-bit entries: a piece's row then lies at the same offset as its row of hashing
 // keys, so a move addresses both with one index.
-// Without a bit-count instruction each entry stands above a count of 1 in its colour's
-// field.
+// Each entry also counts its piece in its colour's field (countedEntry() in bits.h;
+// field WHITE or BLACK), so that a build without a bit-count instruction reads the
+// numbers of each colour's pieces from the sum instead of counting them.
 extern const std::array<std::array<int64_t, 64>, 13> fixedPieceBalance;

@@ -14,13 +14,6 @@ namespace {
 
 Bitboard rookTable[0x19000];
 Bitboard bishopTable[0x1480];
-#ifdef TESSARYN_SOFT_POPCOUNT
-uint8_t rookCounts[0x19000];
-uint8_t bishopCounts[0x1480];
-#else
-constexpr uint8_t* rookCounts = nullptr;
-constexpr uint8_t* bishopCounts = nullptr;
-#endif
 
 // Squares of line L from s up to and including the nearest blocker on each side.
 Bitboard lineAttacks(Square s, Bitboard occupancy, Bitboard line) {
@@ -41,9 +34,9 @@ Bitboard relevantMask(Square s, bool rook) {
 }
 
 // clang-format off
-#ifdef TESSARYN_WORD32
-// The factors of the 32-bit builds' fold (low half, high half), found by
-// tools/magics/find_fold_magics.cpp.
+// Each square's factors in both forms, as indexFactor() in bits.h takes them; a build
+// reads only its own. The 32-bit builds' pairs for the fold (low half, high half),
+// found by tools/magics/find_fold_magics.cpp:
 constexpr uint32_t rookFoldMagics[64][2] = {
     {0x10804020U, 0x10400480U}, {0x10021044U, 0x25480084U}, {0x10202088U, 0x60100400U}, {0x00800810U, 0x80D4A004U},
     {0x40220004U, 0x20200310U}, {0x00802502U, 0x30800600U}, {0x40800082U, 0x00228100U}, {0x80808001U, 0x2010C030U},
@@ -80,11 +73,9 @@ constexpr uint32_t bishopFoldMagics[64][2] = {
     {0x09084104U, 0x23248200U}, {0x00031424U, 0x220AB020U}, {0x12008002U, 0x0A089200U}, {0x08600408U, 0x00208800U},
     {0x00026900U, 0x30020200U}, {0x40400010U, 0x20024424U}, {0x08001106U, 0x0A081480U}, {0x0008480DU, 0x22420A00U},
 };
-constexpr const Magic::Factors* rookFactors = rookFoldMagics;
-constexpr const Magic::Factors* bishopFactors = bishopFoldMagics;
-#else
-// Numbers found once by a random search for a collision-free mapping of every
-// occupancy of the mask (the same search takes about half a second at start-up).
+// The 64-bit builds' numbers, found once by a random search for a collision-free
+// mapping of every occupancy of the mask (the same search takes about half a second at
+// start-up).
 constexpr Bitboard rookMagicNumbers[64] = {
     0x1080004008801020ULL, 0x0840092002C03000ULL, 0x1900200010400900ULL, 0x0880100008000480ULL,
     0x4200100420080200ULL, 0x8100020100080400ULL, 0x0200040110886200ULL, 0x0200008040220411ULL,
@@ -121,22 +112,15 @@ constexpr Bitboard bishopMagicNumbers[64] = {
     0x2400420080884060ULL, 0x0800804406184208ULL, 0x0B0080124A084400ULL, 0x082E082300840412ULL,
     0x6051049040082200ULL, 0xC610211002102101ULL, 0x0000048808010433ULL, 0x0010200804405440ULL,
 };
-constexpr const Magic::Factors* rookFactors = rookMagicNumbers;
-constexpr const Magic::Factors* bishopFactors = bishopMagicNumbers;
-#endif
 // clang-format on
 
-void initMagics(Magic* magics, Bitboard* table, [[maybe_unused]] uint8_t* counts, bool rook,
-                const Magic::Factors* factors) {
+void initMagics(Magic* magics, Bitboard* table, bool rook, const Bitboard* numbers, const uint32_t (*fold)[2]) {
     Bitboard* next = table;
     for (Square s = 0; s < 64; ++s) {
         Magic& m = magics[s];
         m.mask = relevantMask(s, rook);
-        m.setFactors(factors[s]);
+        m.setFactor(indexFactor(numbers[s], fold[s]));
         m.attacks = next;
-#ifdef TESSARYN_SOFT_POPCOUNT
-        m.counts = counts + (next - table);
-#endif
         Bitboard b = 0;
         do {  // every subset of the mask
             next[m.index(b)] = referenceSlidingAttacks(s, b, rook);
@@ -144,15 +128,33 @@ void initMagics(Magic* magics, Bitboard* table, [[maybe_unused]] uint8_t* counts
         } while (b);
         next += size_t(1) << popcount(m.mask);
     }
-#ifdef TESSARYN_SOFT_POPCOUNT
-    for (const Bitboard* a = table; a != next; ++a) counts[a - table] = uint8_t(popcount(*a));
-#endif
 }
+
+#ifdef TESSARYN_SOFT_POPCOUNT
+// Without a bit-count instruction every attack set's number of squares is kept in a
+// byte table beside it (Magic::counts).
+uint8_t rookCounts[0x19000];
+uint8_t bishopCounts[0x1480];
+
+void keepCounts(Magic* magics, const Bitboard* table, uint8_t* counts) {
+    for (Square s = 0; s < 64; ++s) magics[s].counts = counts + (magics[s].attacks - table);
+    const Bitboard* const end = magics[63].attacks + (size_t(1) << popcount(magics[63].mask));
+    for (const Bitboard* a = table; a != end; ++a) counts[a - table] = uint8_t(popcount(*a));
+}
+
+void keepCounts() {
+    keepCounts(rookMagics, rookTable, rookCounts);
+    keepCounts(bishopMagics, bishopTable, bishopCounts);
+}
+#else
+void keepCounts() {}
+#endif
 
 struct MagicInit {
     MagicInit() {
-        initMagics(rookMagics, rookTable, rookCounts, true, rookFactors);
-        initMagics(bishopMagics, bishopTable, bishopCounts, false, bishopFactors);
+        initMagics(rookMagics, rookTable, true, rookMagicNumbers, rookFoldMagics);
+        initMagics(bishopMagics, bishopTable, false, bishopMagicNumbers, bishopFoldMagics);
+        keepCounts();
     }
 } magicInit;
 

@@ -46,38 +46,29 @@ template <class Cells>
     return sum + castlingOf(b, phase, c) + bishopPairOf(b, c);
 }
 
-#ifdef TESSARYN_SOFT_POPCOUNT
-// The most squares a slider of each piece attacks (0 for the others).
-constexpr int8_t sliderReach[13] = {0, 0, 13, 14, 27, 0, 0, 0, 13, 14, 27, 0, 0};
-
 // The number of squares each king attacks.
 constexpr std::array<int8_t, 64> kingStepCount = [] {
     std::array<int8_t, 64> t{};
     for (Square s = 0; s < 64; ++s) t[s] = int8_t(popcount(kingAttacks[s]));
     return t;
 }();
-#endif
 
 // The enemy king zone of c: the squares around the (lowest) king of c's opponent, and
 // any further kings. Without a king the zone is empty. Without a bit-count instruction
-// its size is found with it, from the king's step count when the king is alone.
+// its number of squares is found with it, from the king's step count when the king is
+// alone.
 struct KingZone {
     Bitboard squares;
-#ifdef TESSARYN_SOFT_POPCOUNT
-    int size;
-#endif
+    int known;
+    int size() const { return countOr(squares, known); }
 };
 
 [[gnu::always_inline]] inline KingZone enemyKingZone(const Board& b, Color c) {
     const Bitboard kings = b.pieces[pieceByColorAndType[c ^ 1][KING]];
-#ifdef TESSARYN_SOFT_POPCOUNT
     if (!kings) return {0, 0};
     const Square k = lowestSquare(kings);
     const Bitboard others = kings & (kings - 1), zone = kingAttacks[k] | others;
-    return {zone, others ? popcount(zone) : kingStepCount[k]};
-#else
-    return {kings ? kingAttacks[lowestSquare(kings)] | (kings & (kings - 1)) : 0};
-#endif
+    return {zone, countOr(zone, others ? popcount(zone) : kingStepCount[k])};
 }
 
 // Attack sets run up to and including the first piece on each line, whichever colour
@@ -139,14 +130,14 @@ struct KingZone {
     if (!(bishops | rooks | queens)) return 0;
 #ifdef TESSARYN_SOFT_POPCOUNT
     // Without POPCNT a bit count costs some twenty instructions: the few sliders are
-    // walked instead.
+    // walked instead, each with the reach of its piece.
+    static constexpr int8_t reachOf[13] = {0, 0, 13, 14, 27, 0, 0, 0, 13, 14, 27, 0, 0};
     int reach = 0;
-    forEachSquare(bishops | rooks | queens, [&](Square s) { reach += sliderReach[b.squares[s]]; });
-    return reach + b.pieceCount(c ^ 1) + KING_ZONE_ATTACK * zone.size;
+    forEachSquare(bishops | rooks | queens, [&](Square s) { reach += reachOf[b.squares[s]]; });
 #else
-    return 13 * popcount(bishops) + 14 * popcount(rooks) + 27 * popcount(queens) + popcount(b.colorPieces[c ^ 1]) +
-           KING_ZONE_ATTACK * popcount(zone.squares);
+    const int reach = 13 * popcount(bishops) + 14 * popcount(rooks) + 27 * popcount(queens);
 #endif
+    return reach + b.pieceCount(c ^ 1) + KING_ZONE_ATTACK * zone.size();
 }
 
 // The pawn cells of a row between the steady rows and the endgame row, white's minus
