@@ -1,5 +1,4 @@
 // The board's self-check and speed report, and the legal move-tree walk.
-#include <array>
 #include <ctime>
 #include <ostream>
 
@@ -15,20 +14,6 @@ int64_t processorUs() {
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return int64_t(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
 }
-
-// Squares strictly between a and b when they share a rank, file or diagonal; empty
-// otherwise.
-const auto betweenSquares = [] {
-    std::array<std::array<Bitboard, 64>, 64> t{};
-    for (Square a = 0; a < 64; ++a)
-        for (Square b = 0; b < 64; ++b) {
-            const int df = fileOf(b) - fileOf(a), dr = rankOf(b) - rankOf(a);
-            if (a == b || (df != 0 && dr != 0 && df != dr && df != -dr)) continue;
-            const int step = (dr > 0 ? 8 : dr < 0 ? -8 : 0) + (df > 0 ? 1 : df < 0 ? -1 : 0);
-            for (Square s = a + step; s != b; s += step) t[a][b] |= bit(s);
-        }
-    return t;
-}();
 
 // Decides most moves' legality without making them. With one king of the side to move
 // the usual rules hold: a king step is legal when its target is not attacked with the
