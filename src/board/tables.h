@@ -109,6 +109,24 @@ inline constexpr std::array<Bitboard, 64> lowerMask = [] {
     return t;
 }();
 
+// Squares strictly between a and b when they share a rank, file or diagonal; empty
+// otherwise.
+inline constexpr auto betweenSquares = [] {
+    std::array<std::array<Bitboard, 64>, 64> t{};
+    constexpr int df[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
+    constexpr int dr[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
+    for (Square a = 0; a < 64; ++a)
+        for (int d = 0; d < 8; ++d) {
+            Bitboard passed = 0;
+            for (int f = fileOf(a) + df[d], r = rankOf(a) + dr[d]; tables_detail::onBoard(f, r);
+                 f += df[d], r += dr[d]) {
+                t[a][r * 8 + f] = passed;
+                passed |= bit(r * 8 + f);
+            }
+        }
+    return t;
+}();
+
 // Squares between king and rook that must be empty for castling, by colour and side.
 inline constexpr Bitboard castlePath[2][4] = {
     {0, 0x60ULL, 0x0EULL, 0},

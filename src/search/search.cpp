@@ -6,7 +6,7 @@
 #include <optional>
 #include <thread>
 
-#include "board/capturelegality.h"
+#include "board/legality.h"
 #include "board/rate.h"
 
 namespace {
@@ -393,9 +393,9 @@ int SimplePVSearch::pvSearch(Board& b, int alpha, int beta, int depth, SearchPly
     child->kind = node->kind;
     child->pv = &childLine;
 
-    // Most nodes search one move: the legality shortcut (see CaptureLegality) is set up
+    // Most nodes search one move: the legality shortcut (see Legality) is set up
     // when a second move is read.
-    std::optional<CaptureLegality> legality;
+    std::optional<Legality> legality;
     const Bitboard ownPawns = b.piecesOf(b.sideToMove, PAWN);
     while (Move* mp = list.nextBest()) {
         Move& m = *mp;
@@ -406,18 +406,18 @@ int SimplePVSearch::pvSearch(Board& b, int alpha, int beta, int depth, SearchPly
 
         // 13.1 Make the move; legality is the attack test on the mover's king after it
         // (a side without a king passes), or known before the move is made.
-        CaptureLegality::Verdict verdict = CaptureLegality::MAKE_AND_TEST;
+        Legality::Verdict verdict = Legality::MAKE_AND_TEST;
         if (next > 1) {
             if (!legality) legality.emplace(b);
             verdict = legality->ofAny(m, ownPawns);
-            if (verdict == CaptureLegality::ILLEGAL) continue;
+            if (verdict == Legality::ILLEGAL) continue;
         }
         MoveBackup backup;
         b.doMove(m, backup);
         // The child probes or stores this slot first; asked before the legality test, so
         // that the test's time hides part of the wait.
         if (table) table->prefetch(b.key);
-        if (verdict == CaptureLegality::MAKE_AND_TEST && b.isAttacked(b.sideToMove ^ 1, KING)) {
+        if (verdict == Legality::MAKE_AND_TEST && b.isAttacked(b.sideToMove ^ 1, KING)) {
             b.undoMove(backup);
             continue;
         }
@@ -496,15 +496,15 @@ int SimplePVSearch::quiescence(Board& b, int alpha, int beta, int depthLeft, PvL
     int a = alpha > standPat ? alpha : standPat;
     if (list.count() == 0) return a;
     // Most captures are known legal or illegal before they are made (see
-    // CaptureLegality); only the others are made and the king tested.
-    const CaptureLegality legality(b);
+    // Legality); only the others are made and the king tested.
+    const Legality legality(b);
     while (Move* mp = list.next()) {
         const Move& m = *mp;
-        const CaptureLegality::Verdict verdict = legality.of(m);
-        if (verdict == CaptureLegality::ILLEGAL) continue;
+        const Legality::Verdict verdict = legality.ofCapture(m);
+        if (verdict == Legality::ILLEGAL) continue;
         MoveBackup backup;
         b.doCapture(m, backup);
-        if (verdict == CaptureLegality::MAKE_AND_TEST && b.isAttacked(b.sideToMove ^ 1, KING)) {
+        if (verdict == Legality::MAKE_AND_TEST && b.isAttacked(b.sideToMove ^ 1, KING)) {
             b.undoCapture(backup);
             continue;
         }

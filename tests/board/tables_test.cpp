@@ -68,6 +68,35 @@ TEST(BoardTables, RaysAndMasks) {
     EXPECT_EQ(upperMask[h8], bit(h8));
 }
 
+// Between two squares of one line lie the squares both rays from them cover; squares
+// on no common line, and neighbours, have nothing between them.
+TEST(BoardTables, BetweenSquares) {
+    EXPECT_EQ(betweenSquares[sq("a1")][sq("h8")], squaresOf({"b2", "c3", "d4", "e5", "f6", "g7"}));
+    EXPECT_EQ(betweenSquares[sq("e1")][sq("e8")], squaresOf({"e2", "e3", "e4", "e5", "e6", "e7"}));
+    EXPECT_EQ(betweenSquares[sq("h1")][sq("a8")], squaresOf({"g2", "f3", "e4", "d5", "c6", "b7"}));
+    EXPECT_EQ(betweenSquares[sq("f4")][sq("b4")], squaresOf({"c4", "d4", "e4"}));
+    EXPECT_EQ(betweenSquares[sq("e4")][sq("e5")], 0u);
+    EXPECT_EQ(betweenSquares[sq("e4")][sq("f6")], 0u);  // a knight's step
+    EXPECT_EQ(betweenSquares[sq("a1")][sq("h2")], 0u);
+    EXPECT_EQ(betweenSquares[sq("h1")][sq("a2")], 0u);  // no wrap round the board's edge
+    const std::array<const std::array<Bitboard, 64>*, 4> rays = {&rankRays, &fileRays, &diagonalRays,
+                                                                 &antiDiagonalRays};
+    for (Square a = 0; a < 64; ++a)
+        for (Square b = 0; b < 64; ++b) {
+            EXPECT_EQ(betweenSquares[a][b], betweenSquares[b][a]) << a << " " << b;
+            Bitboard expected = 0;
+            for (const auto* r : rays)
+                if ((*r)[a] & bit(b)) {
+                    // The squares of the line on b's side of a and on a's side of b.
+                    for (Bitboard x = (*r)[a] & (*r)[b]; x;) {
+                        const Square s = popLowest(x);
+                        if ((s < a) != (s < b)) expected |= bit(s);
+                    }
+                }
+            EXPECT_EQ(betweenSquares[a][b], expected) << a << " " << b;
+        }
+}
+
 TEST(BoardTables, LeaperAttacks) {
     EXPECT_EQ(knightAttacks[0], squaresOf({"b3", "c2"}));
     EXPECT_EQ(kingAttacks[63], squaresOf({"g8", "g7", "h7"}));
