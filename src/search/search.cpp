@@ -143,7 +143,9 @@ bool SimplePVSearch::firstIterationRuns() {
 // The node count is tested with the clock.
 bool SimplePVSearch::limitReached() {
     pollCountdown = CLOCK_POLL_INTERVAL;
-    if (pondering) ponderHitArrived();
+    // A ponderhit whose line asks for less depth than the iteration under way has
+    // already been searched: it ends that iteration at once.
+    if (pondering && ponderHitArrived() && iterationDepth > lastDepth()) return stopped = true;
     const bool timed = !fixedDepth && !infinite;
     return stopped = (limits.nodes > 0 && nodes >= limits.nodes) || (timed && currentTimeMs() >= deadline);
 }
@@ -526,6 +528,7 @@ Move SimplePVSearch::deepen(Board& b, const RootReport& root) {
     int64_t total = 0;
     int rootValues[128];
     for (int d = 1; d <= lastDepth(); ++d) {
+        iterationDepth = d;
         PvLine pv;
         const int64_t t0 = currentTimeUs();
         rootValues[(d - 1) & 127] = searchRoot(b, d, pv);

@@ -175,6 +175,8 @@ private:
     bool stopped = false;
     // A "go ponder" search before its ponderhit: it runs as an infinite one.
     bool pondering = false;
+    // The depth of the iteration under way.
+    int iterationDepth = 0;
     // The lines of an iteration with several (line 1 first), how many there are, and
     // the root moves that a line after the first searches.
     int lineCount = 1;

@@ -81,15 +81,18 @@ TEST(Ponder, PonderhitStartsTheClockAndStopAnswersAtOnce) {
 
 // A pondering search that ended by itself (its depth, or a mate it found) waits for the
 // ponderhit and then answers at once; one whose line is infinite waits on for "stop".
+// A bare "go ponder" becomes a depth-1 search, which pondering has long passed: it too
+// answers at once, with the deepest iteration it finished.
 TEST(Ponder, SearchThatEndedWaitsForThePonderhit) {
     const struct {
         const char* go;
         bool waitsForStop;
-        int depth;
+        int minDepth, maxDepth;
     } cases[] = {
-        {"go ponder depth 3", false, 3},
-        {"go ponder wtime 60000 btime 60000 depth 4", false, 4},
-        {"go depth 2 ponder infinite", true, 2},
+        {"go ponder depth 3", false, 3, 3},
+        {"go ponder wtime 60000 btime 60000 depth 4", false, 4, 4},
+        {"go depth 2 ponder infinite", true, 2, 2},
+        {"go ponder", false, 4, 80},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.go);
@@ -105,7 +108,9 @@ TEST(Ponder, SearchThatEndedWaitsForThePonderhit) {
         const auto sent = Clock::now();
         s.until("bestmove");
         EXPECT_LE(msSince(sent), LATE_MARGIN.count());
-        EXPECT_EQ(checkSearch(s.searchSince(from), startPosition()), c.depth);
+        const int depth = checkSearch(s.searchSince(from), startPosition());
+        EXPECT_GE(depth, c.minDepth);
+        EXPECT_LE(depth, c.maxDepth);
     }
 }
 
