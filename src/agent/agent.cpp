@@ -80,11 +80,14 @@ void SearchAgent::newGame() {
 }
 
 void SearchAgent::setPositionByFen(const std::string& fen) {
-    board.setFen(fen);
+    board.setFen(fen, chess960);
     game.reset(board);
 }
 
-std::string SearchAgent::setPositionByMoves(const std::string& moves) { return board.loadMoves(moves, &game); }
+std::string SearchAgent::setPositionByMoves(const std::string& moves) {
+    board.setFen(startFen, chess960);
+    return board.loadMoves(moves, &game);
+}
 
 std::string SearchAgent::playMoves(const std::string& moves) { return board.playMoves(moves, &game); }
 

@@ -76,7 +76,8 @@ public:
         const Piece p = board.squares[from];
         const PieceType type = pieceTypeOf[p];
         if (type == KING) {
-            if (from - to == 2 || to - from == 2) return UNKNOWN;  // castling
+            // Castling: two squares along the rank, or onto its own rook under Chess960 rules.
+            if (from - to == 2 || to - from == 2 || (board.colorPieces[us] & bit(to))) return UNKNOWN;
             return attackersOf(to, occ ^ bit(from)) ? ILLEGAL : LEGAL;
         }
         if (type == PAWN && fileOf(from) != fileOf(to) && board.squares[to] == NO_PIECE) return UNKNOWN;
@@ -99,7 +100,7 @@ public:
         const Bitboard* p = b.pieces;
         const Piece first = pieceByColorAndType[us][PAWN];
         for (int side : {KING_SIDE, QUEEN_SIDE})
-            if ((b.castleRights[us] & side) && !(castlePath[us][side] & occ)) return -1;
+            if ((b.castleRights[us] & side) && !(b.castlingWay(us, side).empty & occ)) return -1;
         const int pawns = popcount(p[first]), knights = popcount(p[first + KNIGHT]),
                   bishops = popcount(p[first + BISHOP]), rooks = popcount(p[first + ROOK]),
                   queens = popcount(p[first + QUEEN]);

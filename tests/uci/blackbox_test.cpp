@@ -31,6 +31,7 @@ std::vector<std::string> expectedUciReply() {
         "option name Move Overhead type spin default 0 min 0 max 5000",
         "option name Ponder type check default false",
         "option name MultiPV type spin default 1 min 1 max 256",
+        "option name UCI_Chess960 type check default false",
         "uciok",
     };
 }
