@@ -72,7 +72,7 @@ bool SearchAgent::hashGet(const Board& b, int ply, HashData& out) const {
 }
 
 void SearchAgent::newGame() {
-    board.setStartPosition();
+    board.setFen(startFen, chess960);
     game.reset(board);
     if (TranspositionTable* t = getHashTable()) t->clear();
     limits = SearchLimits();
