@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds every variant and runs every test: unit and black-box tests on x86-64, 32-bit
 # x86, AddressSanitizer+UBSan and ThreadSanitizer builds, deep perft counts and the
-# bench signature of both release binaries, the compiler-only `make` build, the Windows
-# binary under wine and the aarch64 binary under qemu-user, clock games against the
-# release binary (alone, as they measure real replies), a short match and a short
-# fuzzing run; first the source layout, the include layers and the man page.
+# bench signature of both release binaries, the Chess960 perft table on the x86-64 one,
+# the compiler-only `make` build, the Windows binary under wine and the aarch64 binary
+# under qemu-user, clock games against the release binary (alone, as they measure real
+# replies), a short match and a short fuzzing run; first the source layout, the include
+# layers and the man page.
 # Environment: JOBS=N parallel build and test jobs (default: every processor).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -51,6 +52,9 @@ for preset in release release-32; do
   scripts/bench-check.sh "build/$preset/tessaryn"
   scripts/uci-check.sh "build/$preset/tessaryn"
 done
+
+echo "== Chess960 perft to depth 5: release"
+JOBS=$jobs scripts/perft960-check.sh build/release/tessaryn 5
 
 # `make` needs make and a compiler only: CMake, Ninja and apt are shadowed by commands
 # that fail, so a build that reached for them would stop.

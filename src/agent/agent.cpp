@@ -72,7 +72,7 @@ bool SearchAgent::hashGet(const Board& b, int ply, HashData& out) const {
 }
 
 void SearchAgent::newGame() {
-    board.setStartPosition();
+    board.setFen(startFen, chess960);
     game.reset(board);
     if (TranspositionTable* t = getHashTable()) t->clear();
     limits = SearchLimits();
@@ -80,11 +80,14 @@ void SearchAgent::newGame() {
 }
 
 void SearchAgent::setPositionByFen(const std::string& fen) {
-    board.setFen(fen);
+    board.setFen(fen, chess960);
     game.reset(board);
 }
 
-std::string SearchAgent::setPositionByMoves(const std::string& moves) { return board.loadMoves(moves, &game); }
+std::string SearchAgent::setPositionByMoves(const std::string& moves) {
+    board.setFen(startFen, chess960);
+    return board.loadMoves(moves, &game);
+}
 
 std::string SearchAgent::playMoves(const std::string& moves) { return board.playMoves(moves, &game); }
 

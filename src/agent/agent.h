@@ -38,6 +38,10 @@ public:
     // search finds ("MultiPV"); read when a search starts.
     bool ponder = false;
     int multiPv = 1;
+    // Chess960 rules ("UCI_Chess960"): read by the position setters and newGame(), for
+    // how they read the FEN and the moves; the board keeps them, and every search's copy
+    // of it, for how moves are written.
+    bool chess960 = false;
     // When the opponent played the move a "go ponder" search expected, 0 before that:
     // written by ponderHit(), read by the search. `pondering` says whether the running
     // search still ponders.
@@ -59,6 +63,7 @@ public:
     bool hashGet(const Board& b, int ply, HashData& out) const;
 
     void newGame();
+    // These three read the position under the rules `chess960` gives.
     void setPositionByFen(const std::string& fen);
     // The start position and then the moves; returns the token that ended the list
     // (empty when every move was played).

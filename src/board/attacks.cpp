@@ -1,8 +1,8 @@
 // Attack tests and the castling test.
 #include "board/board.h"
 
-bool Board::attackedBy(Square s, Color by) const {
-    const Bitboard occ = occupancy();
+// Inline in both callers: the attack test of the search keeps the code it has alone.
+inline bool Board::attackedThrough(Square s, Color by, Bitboard occ) const {
     const Piece first = pieceByColorAndType[by][PAWN];
     const Bitboard queens = pieces[first + QUEEN];
     if (bishopAttacks(s, occ) & (pieces[first + BISHOP] | queens)) return true;
@@ -12,29 +12,27 @@ bool Board::attackedBy(Square s, Color by) const {
     return kingAttacks[s] & pieces[first + KING];
 }
 
+bool Board::attackedBy(Square s, Color by) const { return attackedThrough(s, by, occupancy()); }
+
 bool Board::isAttacked(Color c, PieceType t) const {
     Bitboard b = piecesOf(c, t);
     if (!b) return false;
     return attackedBy(lowestSquare(b), c ^ 1);
 }
 
-// The king's square and the squares it crosses and lands on must not be attacked;
-// b1 (b8) only has to be empty for queen-side castling.
+// The king and the rook on their squares, nothing else on the squares either goes over,
+// and none of the squares the king stands on, crosses and lands on attacked. The rook is
+// lifted for the attack tests: it may shield the king's path from a rook or queen behind
+// it. In standard chess b1 (b8) only has to be empty for queen-side castling.
 bool Board::canCastle(Color c, int side) const {
-    int r = castleRights[c];
-    if (r == NO_CASTLE || (r != BOTH_SIDES && r != side)) return false;
-    Bitboard path = castlePath[c][side];
-    if (path & occupancy()) return false;
-    Square kingHome = c == WHITE ? E1 : E8;
-    if (!(piecesOf(c, KING) & bit(kingHome))) return false;
-    // So must the rook: rights read from a FEN can name a corner the rook is not in.
-    if (!(piecesOf(c, ROOK) & bit(side == KING_SIDE ? kingHome + 3 : kingHome - 4))) return false;
-    Bitboard tested = bit(kingHome);
-    if (side == KING_SIDE)
-        tested |= path;
-    else
-        tested |= bit(kingHome - 1) | bit(kingHome - 2);
-    while (tested)
-        if (attackedBy(popLowest(tested), c ^ 1)) return false;
+    if (!(castleRights[c] & side)) return false;
+    const CastlingWay& way = castlingWay(c, side);
+    const Bitboard occ = occupancy();
+    if (way.empty & occ) return false;
+    // Rights read from a FEN can name a king or a rook that is not there.
+    if (!(piecesOf(c, KING) & bit(way.king)) || !(piecesOf(c, ROOK) & bit(way.rook))) return false;
+    const Bitboard lifted = occ & ~bit(way.rook);
+    for (Bitboard tested = way.kingPath; tested;)
+        if (attackedThrough(popLowest(tested), c ^ 1, lifted)) return false;
     return true;
 }

@@ -61,7 +61,78 @@ int rightsFrom(const std::string& field, const char* both, char kingSide, char q
     return NO_CASTLE;
 }
 
+// The squares of one rank from a to b, both included.
+Bitboard span(Square a, Square b) {
+    const Square low = std::min(a, b), high = std::max(a, b);
+    return bit(high) | (bit(high) - bit(low));
+}
+
+// The castling of colour c on `side` with the king on `king` and the rook on `rook`
+// (both on c's first rank). Reads the key tables: they are drawn before any board.
+CastlingWay castlingWayOf(Color c, int side, Square king, Square rook, bool kingTakesRook) {
+    const Square base = c == WHITE ? A1 : A8;
+    const Square kingTo = base + (side == KING_SIDE ? 6 : 2), rookTo = base + (side == KING_SIDE ? 5 : 3);
+    CastlingWay w{};
+    w.kingPath = span(king, kingTo);
+    w.empty = (span(king, kingTo) | span(rook, rookTo)) & ~bit(king) & ~bit(rook);
+    w.king = uint8_t(king);
+    w.rook = uint8_t(rook);
+    w.kingTo = uint8_t(kingTo);
+    w.rookTo = uint8_t(rookTo);
+    w.moveTo = uint8_t(kingTakesRook ? rook : kingTo);
+    const Piece k = pieceByColorAndType[c][KING], r = pieceByColorAndType[c][ROOK];
+    w.kingFlip = bit(king) ^ bit(kingTo);
+    w.rookFlip = bit(rook) ^ bit(rookTo);
+    w.keyChange =
+        pieceSquareKeys[k][king] ^ pieceSquareKeys[k][kingTo] ^ pieceSquareKeys[r][rook] ^ pieceSquareKeys[r][rookTo];
+    w.fixedChange = int(fixedPieceBalance[k][kingTo] - fixedPieceBalance[k][king] + fixedPieceBalance[r][rookTo] -
+                        fixedPieceBalance[r][rook]);
+    return w;
+}
+
+// The castling field of a FEN: its third field.
+std::string castlingField(const std::string& fen) { return firstField(afterFirstSpace(afterFirstSpace(fen))); }
+
 }  // namespace
+
+bool Board::castlingFieldNamesFiles(const std::string& fen) {
+    for (const char ch : castlingField(fen))
+        if ((ch >= 'A' && ch <= 'H') || (ch >= 'a' && ch <= 'h')) return true;
+    return false;
+}
+
+// The king is the lowest one of colour c on its first rank; without one c has no right.
+// A letter for a side already given replaces the earlier one.
+void Board::readChess960Rights(Color c, const std::string& field) {
+    const Square base = c == WHITE ? A1 : A8;
+    castleRights[c] = NO_CASTLE;
+    castlingWays[c][0] = castlingWayOf(c, KING_SIDE, base + 4, base + 7, true);
+    castlingWays[c][1] = castlingWayOf(c, QUEEN_SIDE, base + 4, base, true);
+    const Bitboard firstRank = Bitboard(0xFF) << base;
+    const Bitboard kings = piecesOf(c, KING) & firstRank, rooks = piecesOf(c, ROOK) & firstRank;
+    if (!kings) return;
+    const Square king = lowestSquare(kings);
+    const Bitboard left = rooks & (bit(king) - 1), right = rooks & ~left & ~bit(king);
+    const char kingSide = c == WHITE ? 'K' : 'k', queenSide = c == WHITE ? 'Q' : 'q', fileA = c == WHITE ? 'A' : 'a';
+    for (const char ch : field) {
+        Square rook = NO_SQUARE;
+        if (ch == kingSide && right)
+            rook = highestSquare(right);
+        else if (ch == queenSide && left)
+            rook = lowestSquare(left);
+        else if (ch >= fileA && ch <= fileA + 7 && (rooks & bit(base + (ch - fileA))))
+            rook = base + (ch - fileA);
+        if (rook == NO_SQUARE || rook == king) continue;
+        const int side = rook > king ? KING_SIDE : QUEEN_SIDE;
+        castleRights[c] = int16_t(castleRights[c] | side);
+        castlingWays[c][side >> 1] = castlingWayOf(c, side, king, rook, true);
+    }
+}
+
+void Board::setFen(const std::string& fen, bool chess960Rules) {
+    chess960 = chess960Rules;
+    setFen(fen);
+}
 
 void Board::setFen(const std::string& fen) {
     std::string placement = firstField(fen) + "/";
@@ -92,8 +163,18 @@ void Board::setFen(const std::string& fen) {
 
     rest = afterFirstSpace(rest);
     std::string castling = firstField(rest);
-    castleRights[WHITE] = rightsFrom(castling, "KQ", 'K', 'Q');
-    castleRights[BLACK] = rightsFrom(castling, "kq", 'k', 'q');
+    if (chess960) {
+        readChess960Rights(WHITE, castling);
+        readChess960Rights(BLACK, castling);
+    } else {
+        castleRights[WHITE] = rightsFrom(castling, "KQ", 'K', 'Q');
+        castleRights[BLACK] = rightsFrom(castling, "kq", 'k', 'q');
+        for (const Color c : {WHITE, BLACK}) {
+            const Square base = c == WHITE ? A1 : A8;
+            castlingWays[c][0] = castlingWayOf(c, KING_SIDE, base + 4, base + 7, false);
+            castlingWays[c][1] = castlingWayOf(c, QUEEN_SIDE, base + 4, base, false);
+        }
+    }
 
     // Anything but a square name of rank 3 or 6 reads as "-".
     rest = afterFirstSpace(rest);

@@ -99,6 +99,29 @@ static_assert(offsetof(MoveBackup, castledBlackQueenSide) == offsetof(MoveBackup
               offsetof(MoveBackup, capturedSquare) == offsetof(MoveBackup, castledWhiteKingSide) + 7 &&
               std::endian::native == std::endian::little);
 
+// How one colour castles on one side: where its king and rook stand and where they go.
+// Standard chess has the king on e1 (e8) and the rooks on h1 and a1 (h8, a8); a Chess960
+// FEN can put them anywhere on the first rank. The king always lands on g1 or c1 and
+// the rook on f1 or d1 (g8, c8, f8, d8).
+struct CastlingWay {
+    // The squares from the king and from the rook to their targets, both ends included,
+    // without the squares of the king and the rook themselves: they must be empty.
+    Bitboard empty;
+    // The king's square, the squares it crosses and its target: none may be attacked.
+    Bitboard kingPath;
+    // What making it changes: the bits of the king's and the rook's sets (the squares
+    // they leave and reach; none where one stays), the key by the four piece keys, and
+    // the fixed-piece sum.
+    Bitboard kingFlip, rookFlip;
+    uint64_t keyChange;
+    int fixedChange;
+    uint8_t king, rook, kingTo, rookTo;
+    // The castling move's `to`: the king's target in standard chess (e1g1); the rook's
+    // square in Chess960, where castling is written as the king taking its own rook
+    // (a king on f1 stepping to g1 is another move).
+    uint8_t moveTo;
+};
+
 // The state block (key, rights, counters) leads the board, as its base.
 class Board : public BoardState {
 public:
@@ -111,12 +134,32 @@ public:
     Bitboard pieces[13];
     Bitboard colorPieces[2];
     uint8_t squares[64];
+    // Chess960 rules: the FEN's castling field names the rooks (see setFen()), and
+    // castling is the king's move onto its own rook. Set only with a FEN.
+    bool chess960 = false;
+    // By colour, king side first: how each castling right castles (castlingWay()). Fixed
+    // by the FEN, as the files of the rooks that hold the rights are; only the right
+    // bits change in play.
+    CastlingWay castlingWays[2][2];
     uint64_t keyHistory[HISTORY_SIZE];
 
     Board();  // the start position
 
+    // The start position, under the board's present rules.
     void setStartPosition();
+    // Reads a FEN under the board's present rules. In Chess960 the castling field gives
+    // each right by the file of its rook: a file letter (capital for white) to the
+    // king's right is a king-side right, one to its left a queen-side right, K and Q
+    // name the outermost rook on that side of the king; letters come in any order, and
+    // one whose king or rook is not on that colour's first rank gives no right.
     void setFen(const std::string& fen);
+    // The same, first switching the rules to Chess960 or back.
+    void setFen(const std::string& fen, bool chess960Rules);
+    // Whether the FEN's castling field holds a file letter: a Chess960 position written
+    // in Shredder-FEN, or in X-FEN with an inner rook.
+    static bool castlingFieldNamesFiles(const std::string& fen);
+    // KING_SIDE or QUEEN_SIDE of colour c.
+    const CastlingWay& castlingWay(Color c, int side) const { return castlingWays[c][side >> 1]; }
     uint64_t getKey() const { return key; }
     uint64_t computeKey() const;
     // The diagram of the position, 18 lines.
@@ -170,7 +213,9 @@ public:
     // when every move was played). Each position reached is added to `record`.
     std::string playMoves(const std::string& moves, GameRecord* record = nullptr);
     // Reads "e2e4" or "e7e8q" (the promotion letter in either case, for the side to
-    // move); false when the text names no squares. Legality is not checked.
+    // move); false when the text names no squares. Legality is not checked. Under
+    // Chess960 rules castling is the king taking its own rook (e1h1), and a king on e1
+    // (e8) whose right's rook stands on h1 or a1 (h8, a8) may castle as e1g1 or e1c1.
     bool parseMove(const std::string& token, Move& m) const;
     // The generated move with m's from, to and promotion, when it is legal here (it
     // leaves the mover's king unattacked); the board is left as it was.
@@ -203,6 +248,8 @@ public:
 
 private:
     void clear();
+    // attackedBy() with the sliders seen through `occupancy` (attacks.cpp).
+    [[gnu::always_inline]] bool attackedThrough(Square s, Color by, Bitboard occupancy) const;
     // isConsistent() after every make and unmake in builds without NDEBUG; nothing in
     // release builds.
     void assertConsistent() const { assert(board_detail::skipConsistencyChecks || isConsistent()); }
@@ -217,7 +264,22 @@ private:
     [[gnu::noinline]] void doGeneralMove(const Move& m, MoveBackup& b);
     [[gnu::noinline]] void undoGeneralMove(const MoveBackup& b);
     [[gnu::always_inline]] void undoNonCastling(const MoveBackup& b);
-    uint64_t updateCastling(Piece moved, Piece captured, Square from, Square to, MoveBackup& b);
+    uint64_t updateCastling(Piece moved, Piece captured, Square from, Square to);
+    // The side on which the side to move's king castles with the move from `from` to
+    // `to`; NO_CASTLE when the move is no castling.
+    int castlingSide(Square from, Square to) const;
+    // The rights of colour c that a rook on s holds.
+    int rightsOfRookOn(Color c, Square s) const {
+        return (s == castlingWays[c][0].rook ? KING_SIDE : NO_CASTLE) |
+               (s == castlingWays[c][1].rook ? QUEEN_SIDE : NO_CASTLE);
+    }
+    // Castling on that side, made and taken back: the king and the rook are lifted, then
+    // both put on their targets. Out of line, so that the general paths that hand
+    // castling to them keep their registers for the other moves.
+    [[gnu::noinline]] void doCastling(int side, MoveBackup& b);
+    [[gnu::noinline]] void undoCastling(const MoveBackup& b);
+    // The rights and the ways of colour c from a Chess960 castling field.
+    void readChess960Rights(Color c, const std::string& field);
     void putPiece(Piece p, Square s) {
         pieces[p] |= bit(s);
         colorPieces[pieceColor[p]] |= bit(s);

@@ -31,6 +31,10 @@ RulePosition::RulePosition(const Board& b) {
     std::memcpy(squares, b.squares, sizeof squares);
     sideToMove = uint8_t(b.sideToMove);
     castleRights = uint8_t(b.castleRights[WHITE] * 4 + b.castleRights[BLACK]);
+    for (const Color c : {WHITE, BLACK})
+        for (const int side : {KING_SIDE, QUEEN_SIDE})
+            castleRooks[2 * c + (side >> 1)] =
+                uint8_t(b.castleRights[c] & side ? b.castlingWay(c, side).rook : NO_SQUARE);
     enPassant = uint8_t(enPassantCapturable(b) ? b.enPassant : NO_SQUARE);
 }
 

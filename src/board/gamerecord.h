@@ -10,13 +10,17 @@
 class Board;
 
 // A position as the repetition rule sees it: the pieces, the side to move, the castling
-// rights and the en-passant square when a pawn can really capture there. The search's
+// rights with their rooks and the en-passant square when a pawn can really capture there. The search's
 // key history does not serve: its entries carry the previous mover's side part.
 struct RulePosition {
     uint8_t squares[64];
     uint8_t sideToMove;
     uint8_t castleRights;  // white's x 4 + black's
-    uint8_t enPassant;     // NO_SQUARE unless a legal en-passant capture exists
+    // The square of the rook that holds each right (white's king side, queen side, then
+    // black's), NO_SQUARE for a right not held: under Chess960 rules two rooks on one
+    // side of the king can hold it.
+    uint8_t castleRooks[4];
+    uint8_t enPassant;  // NO_SQUARE unless a legal en-passant capture exists
 
     RulePosition() = default;
     explicit RulePosition(const Board& b);

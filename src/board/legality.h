@@ -88,7 +88,10 @@ public:
         const Square from = uint8_t(m.from), to = uint8_t(m.to);
         const Bitboard fromBit = squareBit[from], toBit = squareBit[to], occ = board.occupancy();
         if (fromBit & kings) {
-            if (kings != fromBit || from - to == 2 || to - from == 2) return MAKE_AND_TEST;  // several, castling
+            // Several kings, or castling: two squares along the rank, or onto the king's
+            // own rook under Chess960 rules.
+            if (kings != fromBit || from - to == 2 || to - from == 2 || (toBit & board.colorPieces[board.sideToMove]))
+                return MAKE_AND_TEST;
             return attackersOf(to, occ ^ fromBit) ? ILLEGAL : LEGAL;
         }
         if (!(toBit & occ) && (fromBit & board.piecesOf(board.sideToMove, PAWN)) && ((from ^ to) & 7))

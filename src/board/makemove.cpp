@@ -7,83 +7,113 @@
 #include "board/board.h"
 #include "board/zobrist.h"
 
-namespace {
-
-// Castling rights lost when a piece leaves or is captured on a square.
-constexpr int rightsLostAt(Square s, Color& owner) {
-    switch (s) {
-        case A1: owner = WHITE; return QUEEN_SIDE;
-        case H1: owner = WHITE; return KING_SIDE;
-        case A8: owner = BLACK; return QUEEN_SIDE;
-        case H8: owner = BLACK; return KING_SIDE;
-        default: owner = NO_COLOR; return NO_CASTLE;
-    }
-}
-
 static_assert(NO_PIECE == 12);
 
-}  // namespace
-
-// The castling part of doGeneralMove(), once the moving piece stands on its target: the
-// rook's move when the king castles, and the rights that the move takes away. Returns
-// the change of the key.
-uint64_t Board::updateCastling(Piece p, Piece c, Square from, Square to, MoveBackup& b) {
+// The rights that the move takes away, once the moving piece stands on its target: all
+// of the mover's when its king moves, a rook's own right when it leaves its square or is
+// captured there. Returns the change of the key.
+uint64_t Board::updateCastling(Piece p, Piece c, Square from, Square to) {
     const Color side = sideToMove, opp = side ^ 1;
     const int oldRights = castleRights[WHITE] * 4 + castleRights[BLACK];
-    uint64_t delta = 0;
 
     if (!castled[side] && castleRights[side] != NO_CASTLE) {
-        // The rook moves only when it stands in its corner and its target is empty:
-        // rights read from a FEN, or text moves, can name a castling whose rook is
-        // missing, and moving it then would leave the board inconsistent. Such a king
-        // move is an ordinary king move.
-        auto moveRook = [&](Piece rook, Square rf, Square rt) {
-            if (squares[rf] != rook || squares[rt] != NO_PIECE) return false;
-            liftPiece(rook, rf);
-            putPiece(rook, rt);
-            delta ^= pieceSquareKeys[rook][rf] ^ pieceSquareKeys[rook][rt];
-            return true;
-        };
-        if (p == WHITE_KING) {
-            if (from == E1 && to == G1) {
-                if (moveRook(WHITE_ROOK, H1, F1)) b.castledWhiteKingSide = castled[WHITE] = true;
-            } else if (from == E1 && to == C1) {
-                if (moveRook(WHITE_ROOK, A1, D1)) b.castledWhiteQueenSide = castled[WHITE] = true;
-            }
-            castleRights[WHITE] = NO_CASTLE;
-        } else if (p == BLACK_KING) {
-            if (from == E8 && to == G8) {
-                if (moveRook(BLACK_ROOK, H8, F8)) b.castledBlackKingSide = castled[BLACK] = true;
-            } else if (from == E8 && to == C8) {
-                if (moveRook(BLACK_ROOK, A8, D8)) b.castledBlackQueenSide = castled[BLACK] = true;
-            }
-            castleRights[BLACK] = NO_CASTLE;
-        } else if (p == pieceByColorAndType[side][ROOK]) {
-            Color owner;
-            int lost = rightsLostAt(from, owner);
-            if (owner == side) castleRights[side] &= ~lost;
-        }
+        if (p == pieceByColorAndType[side][KING])
+            castleRights[side] = NO_CASTLE;
+        else if (p == pieceByColorAndType[side][ROOK])
+            castleRights[side] = int16_t(castleRights[side] & ~rightsOfRookOn(side, from));
     }
 
-    if (!castled[opp] && castleRights[opp] != NO_CASTLE && c == pieceByColorAndType[opp][ROOK]) {
-        Color owner;
-        int lost = rightsLostAt(to, owner);
-        if (owner == opp) castleRights[opp] &= ~lost;
-    }
+    if (!castled[opp] && castleRights[opp] != NO_CASTLE && c == pieceByColorAndType[opp][ROOK])
+        castleRights[opp] = int16_t(castleRights[opp] & ~rightsOfRookOn(opp, to));
 
     const int newRights = castleRights[WHITE] * 4 + castleRights[BLACK];
-    if (newRights != oldRights) delta ^= castleKeys[oldRights] ^ castleKeys[newRights];
-    return delta;
+    return newRights != oldRights ? castleKeys[oldRights] ^ castleKeys[newRights] : 0;
 }
 
+// A king's move castles when its colour holds the right on that side and the king leaves
+// that right's square for the castling's target; the rook must stand on its square and
+// the squares either goes over must be empty, so that a move that no generator gave
+// cannot leave the board inconsistent (it is then an ordinary king move).
+int Board::castlingSide(Square from, Square to) const {
+    const Color c = sideToMove;
+    for (const int side : {KING_SIDE, QUEEN_SIDE}) {
+        const CastlingWay& way = castlingWay(c, side);
+        if ((castleRights[c] & side) && from == way.king && to == way.moveTo &&
+            squares[way.rook] == pieceByColorAndType[c][ROOK] && !(way.empty & occupancy()))
+            return side;
+    }
+    return NO_CASTLE;
+}
+
+// One path for every castling, standard or Chess960: the king and the rook are lifted,
+// then put on their targets (the king may stay where it is, or take the rook's square).
+// Both move by flipping the bits of their way, which the FEN reader computed with the
+// key and fixed-piece changes. No piece is taken and the half-move clock goes on.
+void Board::doCastling(int side, MoveBackup& b) {
+    const Color c = sideToMove;
+    const CastlingWay& way = castlingWay(c, side);
+    const Piece king = pieceByColorAndType[c][KING], rook = pieceByColorAndType[c][ROOK];
+
+    saveState(b);
+    // The flag of this castling (white's king side first), no capture, no promotion,
+    // nothing captured: the backup's flag word as one store.
+    const uint64_t flags =
+        uint64_t(1) << (8 * (2 * c + (side >> 1))) | uint64_t(NO_PIECE) << 48 | uint64_t(NO_SQUARE) << 56;
+    std::memcpy(&b.castledWhiteKingSide, &flags, sizeof flags);
+    b.from = way.king;
+    b.to = way.moveTo;
+    b.movedPiece = uint8_t(king);
+
+    pieces[king] ^= way.kingFlip;
+    pieces[rook] ^= way.rookFlip;
+    colorPieces[c] ^= way.kingFlip ^ way.rookFlip;
+    squares[way.king] = squares[way.rook] = NO_PIECE;
+    squares[way.kingTo] = uint8_t(king);
+    squares[way.rookTo] = uint8_t(rook);
+    fixedPieceSum += way.fixedChange;
+
+    uint64_t k = key ^ way.keyChange ^ castleKeys[castleRights[WHITE] * 4 + castleRights[BLACK]];
+    castleRights[c] = NO_CASTLE;
+    k ^= castleKeys[castleRights[WHITE] * 4 + castleRights[BLACK]];
+    castled[c] = true;
+    if (enPassant != NO_SQUARE) {
+        k ^= enPassantKeys[fileOf(enPassant)];
+        enPassant = NO_SQUARE;
+    }
+    ++halfMoveClock;
+    const int counter = ++moveCounter;
+    historyAt(counter) = k;
+    key = k ^ sideKey;
+    sideToMove = c ^ 1;
+    assertConsistent();
+}
+
+// The same flips take the king and the rook back; the key, the rights and the counters
+// come back with the state block.
+void Board::undoCastling(const MoveBackup& b) {
+    const Color c = sideToMove ^ 1;
+    const CastlingWay& way = castlingWay(c, b.castledWhiteKingSide || b.castledBlackKingSide ? KING_SIDE : QUEEN_SIDE);
+    const Piece king = pieceByColorAndType[c][KING], rook = pieceByColorAndType[c][ROOK];
+    pieces[king] ^= way.kingFlip;
+    pieces[rook] ^= way.rookFlip;
+    colorPieces[c] ^= way.kingFlip ^ way.rookFlip;
+    squares[way.kingTo] = squares[way.rookTo] = NO_PIECE;
+    squares[way.king] = uint8_t(king);
+    squares[way.rook] = uint8_t(rook);
+    castled[c] = false;
+    restoreState(b);
+    sideToMove = c;
+    assertConsistent();
+}
 
 // Any move, by the complete algorithm: doMove() sends every capture and promotion, en
 // passant, and king or rook moves while rights remain here, doCapture() every move
-// but the plain capture. The moving piece is lifted, the captured one (if any) lifted
-// and the moving or promoted piece put, each by flipping its bits: on a consistent
-// board the same bits as clearing and setting them one after the other, also for a
-// text move onto one's own piece. The key changes by the castling pair only when the rights change, and by the
-// en-passant files only when there are any (an unchanged part would cancel).
+// but the plain capture; a castling goes on to doCastling(). The moving piece is
+// lifted, the captured one (if any) lifted and the moving or promoted piece put, each
+// by flipping its bits: on a consistent board the same bits as clearing and setting
+// them one after the other, also for a text move onto one's own piece. The key changes
+// by the castling pair only when the rights change, and by the en-passant files only
+// when there are any (an unchanged part would cancel).
 void Board::doGeneralMove(const Move& m, MoveBackup& b) {
     const size_t from = uint8_t(m.from), to = uint8_t(m.to);
     const size_t promotion = uint8_t(m.promotion);
@@ -91,6 +121,10 @@ void Board::doGeneralMove(const Move& m, MoveBackup& b) {
     const size_t c = squares[to];
     const bool captures = c != NO_PIECE;
     const size_t placed = promotion == NO_PIECE ? p : promotion;
+    const bool rightsAtStake = (castleRights[WHITE] | castleRights[BLACK]) &&
+                               (((board_detail::CASTLING_PIECES >> p) | (board_detail::CASTLING_PIECES >> c)) & 1);
+    if (rightsAtStake && p == size_t(pieceByColorAndType[sideToMove][KING]))
+        if (const int side = castlingSide(Square(from), Square(to))) return doCastling(side, b);
 
     saveState(b);
     b.castledWhiteKingSide = b.castledWhiteQueenSide = false;
@@ -119,9 +153,7 @@ void Board::doGeneralMove(const Move& m, MoveBackup& b) {
     // NO_PIECE's row is zero, so a move that captures nothing subtracts nothing.
     fixedPieceSum += int(fixedPieceBalance[placed][to] - fixedPieceBalance[p][from] - fixedPieceBalance[c][to]);
 
-    if ((castleRights[WHITE] | castleRights[BLACK]) &&
-        (((board_detail::CASTLING_PIECES >> p) | (board_detail::CASTLING_PIECES >> c)) & 1))
-        k ^= updateCastling(Piece(p), Piece(c), Square(from), Square(to), b);
+    if (rightsAtStake) k ^= updateCastling(Piece(p), Piece(c), Square(from), Square(to));
 
     const Color side = sideToMove;
     const Square e0 = enPassant;
@@ -157,33 +189,11 @@ void Board::doGeneralMove(const Move& m, MoveBackup& b) {
 }
 
 
-// Takes back any move: a castling by lifting and putting back the king and the rook,
-// every other move by undoNonCastling().
+// Takes back any move: a castling by undoCastling(), every other move by
+// undoNonCastling().
 void Board::undoGeneralMove(const MoveBackup& b) {
-    if (!b.castled()) return undoNonCastling(b);
-    const size_t from = b.from, to = b.to, p = b.movedPiece;
-    liftPiece(squares[to], Square(to));
-    putPiece(Piece(p), Square(from));
-    if (b.castledWhiteKingSide) {
-        liftPiece(WHITE_ROOK, F1);
-        putPiece(WHITE_ROOK, H1);
-        castled[WHITE] = false;
-    } else if (b.castledWhiteQueenSide) {
-        liftPiece(WHITE_ROOK, D1);
-        putPiece(WHITE_ROOK, A1);
-        castled[WHITE] = false;
-    } else if (b.castledBlackKingSide) {
-        liftPiece(BLACK_ROOK, F8);
-        putPiece(BLACK_ROOK, H8);
-        castled[BLACK] = false;
-    } else if (b.castledBlackQueenSide) {
-        liftPiece(BLACK_ROOK, D8);
-        putPiece(BLACK_ROOK, A8);
-        castled[BLACK] = false;
-    }
-    restoreState(b);
-    sideToMove ^= 1;
-    assertConsistent();
+    if (b.castled()) return undoCastling(b);
+    undoNonCastling(b);
 }
 
 void Board::doNullMove(MoveBackup& b) {

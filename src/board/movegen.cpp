@@ -329,11 +329,11 @@ template <class Scores>
     }
 
     // The cheap part of canCastle() first: a right on that side and an empty path.
-    const unsigned home = c == WHITE ? E1 : E8;
-    if ((board.castleRights[c] & KING_SIDE) && !(castlePath[c][KING_SIDE] & occ) && board.canCastle(c, KING_SIDE))
-        w.add(QUIET_MOVE | home | toField(home + 2) | scores.of(KING, home + 2));
-    if ((board.castleRights[c] & QUEEN_SIDE) && !(castlePath[c][QUEEN_SIDE] & occ) && board.canCastle(c, QUEEN_SIDE))
-        w.add(QUIET_MOVE | home | toField(home - 2) | scores.of(KING, home - 2));
+    for (const int side : {KING_SIDE, QUEEN_SIDE}) {
+        const CastlingWay& way = board.castlingWay(c, side);
+        if ((board.castleRights[c] & side) && !(way.empty & occ) && board.canCastle(c, side))
+            w.add(QUIET_MOVE | way.king | toField(way.moveTo) | scores.of(KING, way.moveTo));
+    }
 }
 
 }  // namespace

@@ -24,7 +24,19 @@ bool Board::parseMove(const std::string& token, Move& m) const {
             default: break;
         }
     }
-    m = Move(ff + 8 * fr, tf + 8 * tr, promotion, NO_MOVE_TYPE);
+    const Square from = ff + 8 * fr;
+    Square to = tf + 8 * tr;
+    // e1g1 and e1c1 (e8g8, e8c8) cannot be king steps: with the right's rook on h1 or a1
+    // they are read as the castling, which is written as the king taking that rook.
+    const Color c = sideToMove;
+    if (chess960 && from == (c == WHITE ? E1 : E8) && squares[from] == pieceByColorAndType[c][KING])
+        for (const int side : {KING_SIDE, QUEEN_SIDE}) {
+            const CastlingWay& way = castlingWay(c, side);
+            if ((castleRights[c] & side) && way.king == from && to == way.kingTo &&
+                fileOf(way.rook) == (side == KING_SIDE ? 7 : 0))
+                to = way.rook;
+        }
+    m = Move(from, to, promotion, NO_MOVE_TYPE);
     return true;
 }
 

@@ -30,7 +30,7 @@ int64_t processorUs() {
     const Piece first = pieceByColorAndType[us][PAWN];
     const Bitboard occ = b.occupancy();
     for (int side : {KING_SIDE, QUEEN_SIDE})
-        if ((b.castleRights[us] & side) && !(castlePath[us][side] & occ)) return -1;
+        if ((b.castleRights[us] & side) && !(b.castlingWay(us, side).empty & occ)) return -1;
     const int pawns = popcount(p[first]), knights = popcount(p[first + KNIGHT]), bishops = popcount(p[first + BISHOP]),
               rooks = popcount(p[first + ROOK]), queens = popcount(p[first + QUEEN]);
     // At most 27 moves of a queen, 14 of a rook, 13 of a bishop, 8 of a knight or king,

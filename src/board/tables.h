@@ -1,5 +1,5 @@
-// Constant lookup tables of squares, pieces, leaper attacks, lines and castling paths,
-// all built at compile time and read-only afterwards.
+// Constant lookup tables of squares, pieces, leaper attacks and lines, all built at
+// compile time and read-only afterwards.
 #pragma once
 
 #include <array>
@@ -126,12 +126,6 @@ inline constexpr auto betweenSquares = [] {
         }
     return t;
 }();
-
-// Squares between king and rook that must be empty for castling, by colour and side.
-inline constexpr Bitboard castlePath[2][4] = {
-    {0, 0x60ULL, 0x0EULL, 0},
-    {0, 0x6000000000000000ULL, 0x0E00000000000000ULL, 0},
-};
 
 inline constexpr char pieceLetters[] = "PNBRQKpnbrqk ";
 

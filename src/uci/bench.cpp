@@ -70,7 +70,8 @@ std::span<const char* const> benchPositions() { return BENCH_POSITIONS; }
 
 int runPerft(const std::string& depthText, const std::string& fen) {
     Board board;
-    if (!fen.empty()) board.setFen(fen);
+    // A castling field that names files is read as a Chess960 position.
+    if (!fen.empty()) board.setFen(fen, Board::castlingFieldNamesFiles(fen));
     const int depth = StringUtil::toInt(depthText);
     MoveIterator list;
     board.generateCaptures(list, board.sideToMove);

@@ -148,6 +148,8 @@ void Uci::setOption() {
         agent.moveOverhead = std::clamp(StringUtil::toInt(value), 0, MAX_MOVE_OVERHEAD);
     } else if (name == "Ponder") {
         agent.ponder = StringUtil::equalsIgnoreCase(value, "true");
+    } else if (name == "UCI_Chess960") {
+        agent.chess960 = StringUtil::equalsIgnoreCase(value, "true");
     } else if (name == "MultiPV") {
         agent.multiPv = std::clamp(StringUtil::toInt(value), 1, MAX_MULTI_PV);
     } else if (name == "Hash") {
@@ -188,5 +190,6 @@ std::vector<UciOption*> makeDefaultOptions() {
         new UciOption("Move Overhead", SPIN, "0", "0", 0, MAX_MOVE_OVERHEAD, ""),
         new UciOption("Ponder", CHECK, "false", "false"),
         new UciOption("MultiPV", SPIN, "1", "1", 1, MAX_MULTI_PV, ""),
+        new UciOption("UCI_Chess960", CHECK, "false", "false"),
     };
 }

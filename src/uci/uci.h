@@ -71,6 +71,6 @@ int cpuCount();
 constexpr int MAX_MOVE_OVERHEAD = 5000;
 // The largest "MultiPV".
 constexpr int MAX_MULTI_PV = 256;
-// The options the engine offers: Hash, Threads, Clear Hash, Move Overhead, Ponder and
-// MultiPV.
+// The options the engine offers: Hash, Threads, Clear Hash, Move Overhead, Ponder,
+// MultiPV and UCI_Chess960.
 std::vector<UciOption*> makeDefaultOptions();

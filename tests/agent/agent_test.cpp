@@ -1,5 +1,5 @@
-// The search agent in-process: the time budget, the reset of "ucinewgame", and the
-// table access with a table and after it is deleted.
+// The search agent in-process: the time budget, the reset of "ucinewgame", the rules
+// positions are read under, and the table access with a table and after it is deleted.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -39,6 +39,13 @@ protected:
     void setMoveCounter(int counter) {
         agent.setPositionByFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 " + std::to_string(counter));
         ASSERT_EQ(agent.board.moveCounter, counter);
+    }
+
+    // The start position under either rules, then the moves.
+    static Board positionAfterMoves(bool chess960, const std::vector<std::string>& moves) {
+        Board b = boardFromFen(startFen, chess960);
+        for (const std::string& m : moves) EXPECT_TRUE(playIfLegal(b, m)) << m;
+        return b;
     }
 
     SearchAgent agent;
@@ -258,6 +265,28 @@ TEST_F(AgentTest, NewGameResetsTheLimitsAndKeepsTheOptions) {
     EXPECT_EQ(agent.getHashTable(), table);
     SearchAgent::HashData data{};
     EXPECT_FALSE(agent.hashGet(stored, 0, data)) << "the table is emptied";
+}
+
+// "UCI_Chess960" is read by the position setters and by "ucinewgame": each reads its
+// position under the rules set then, and the board keeps them until the next one.
+TEST_F(AgentTest, PositionsReadUnderTheRulesOfTheirTime) {
+    const std::string fen = "r3k2r/8/8/8/8/8/8/R3K2R w HAha - 0 1";
+    agent.chess960 = true;
+    agent.setPositionByFen(fen);
+    EXPECT_TRUE(sameBoard(agent.board, boardFromFen(fen, true)));
+    agent.chess960 = false;
+    EXPECT_TRUE(agent.board.chess960) << "kept until the next position";
+    agent.setPositionByFen(fen);
+    EXPECT_TRUE(sameBoard(agent.board, boardFromFen(fen)));
+    agent.chess960 = true;
+    EXPECT_EQ(agent.setPositionByMoves("e2e4 e7e5 g1f3 g8f6 f1c4 f8c5 e1g1"), "");
+    EXPECT_TRUE(
+        sameBoard(agent.board, positionAfterMoves(true, {"e2e4", "e7e5", "g1f3", "g8f6", "f1c4", "f8c5", "e1h1"})));
+    agent.newGame();
+    EXPECT_TRUE(sameBoard(agent.board, boardFromFen(startFen, true)));
+    agent.chess960 = false;
+    agent.newGame();
+    EXPECT_TRUE(sameBoard(agent.board, Board()));
 }
 
 // What is stored is found again until a resize ("Hash") replaces the table by an empty

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/sanitized.h"
 #include "board/board.h"
 #include "test_support.h"
 
@@ -65,6 +66,59 @@ TEST(Perft, SuiteMatchesPublishedCounts) {
             if (depth <= 3) {
                 EXPECT_EQ(perftByMaking(board, depth), c.counts[depth - 1]) << "made, depth " << depth;
             }
+        }
+    }
+}
+
+// The published Chess960 table (480 positions, Shredder-FEN castling): the perft mode's
+// walk to depth 4 (3 under a sanitizer) and the search's to depth 2.
+TEST(Perft, Chess960SuiteMatchesPublishedCounts) {
+    ensureKeys();
+    const auto cases = readSuite(std::string(TESSARYN_SOURCE_DIR) + "/tests/data/chess960.epd");
+    ASSERT_EQ(cases.size(), 480u);
+    const int deepest = SANITIZED_BUILD ? 3 : 4;
+    for (const PerftCase& c : cases) {
+        SCOPED_TRACE(c.fen);
+        ASSERT_GE(c.counts.size(), size_t(deepest));
+        Board board = boardFromFen(c.fen, true);
+        for (int depth = 1; depth <= deepest; ++depth)
+            EXPECT_EQ(perftCount(board, depth), c.counts[depth - 1]) << "depth " << depth;
+        EXPECT_EQ(perftByMaking(board, 2), c.counts[1]) << "made, depth 2";
+    }
+}
+
+// Chess960 castlings the table has few of, with counts from another engine: the king
+// already on its target, the rook already on its target, the rook's target holding the
+// king, king and rook swapping squares, a square only the rook crosses attacked (legal),
+// and a rook that shields its king on the square it leaves (illegal), for either colour;
+// then both colours with rights on both sides.
+TEST(Perft, Chess960Castlings) {
+    const PerftCase cases[] = {
+        {"4k3/8/8/8/8/8/8/6KR w H - 0 1", {12, 53, 948, 5571}},       // king stays on g1
+        {"4k3/8/8/8/8/8/8/R1K5 w A - 0 1", {14, 63, 1125, 6672}},     // king stays on c1
+        {"4k3/8/8/8/8/8/8/4KR2 w F - 0 1", {14, 47, 781, 4432}},      // rook stays on f1
+        {"4k3/8/8/8/8/8/8/3RK3 w D - 0 1", {15, 52, 866, 4965}},      // rook stays on d1
+        {"4k3/8/8/8/8/8/8/5K1R w H - 0 1", {14, 63, 1128, 6659}},     // rook to the king's f1
+        {"4k3/8/8/8/8/8/8/R2K4 w A - 0 1", {15, 68, 1220, 7245}},     // rook to the king's d1
+        {"4k3/8/8/8/8/8/8/5KR1 w G - 0 1", {13, 58, 1033, 5689}},     // f1 and g1 swap
+        {"4k3/8/8/8/8/8/8/2RK4 w C - 0 1", {14, 63, 1110, 6173}},     // c1 and d1 swap
+        {"5rk1/8/8/8/8/8/8/6KR w H - 0 1", {10, 131, 1969, 29166}},   // f1 attacked
+        {"4k3/8/8/8/8/8/b7/R5K1 w A - 0 1", {12, 124, 1931, 22614}},  // b1 attacked
+        {"4k3/8/8/8/8/8/8/rRK5 w B - 0 1", {5, 57, 821, 12489}},      // a1 sees c1 past b1
+        {"6kr/8/8/8/8/8/8/4K3 b h - 0 1", {12, 53, 948, 5571}},
+        {"r2k4/8/8/8/8/8/8/4K3 b a - 0 1", {15, 68, 1220, 7245}},
+        {"2rk4/8/8/8/8/8/8/4K3 b c - 0 1", {14, 63, 1110, 6173}},
+        {"Rrk5/8/8/8/8/8/8/4K3 b b - 0 1", {5, 57, 821, 12489}},
+        // Both sides castling both ways, rooks taken on their squares.
+        {"rk2r3/pp3ppp/8/8/8/8/PP3PPP/RK2R3 w EAea - 0 1", {25, 580, 13343, 302698}},
+        {"1r3kr1/8/8/8/8/8/8/1R3KR1 b GBgb - 0 1", {23, 439, 9836, 209468}},
+    };
+    for (const PerftCase& c : cases) {
+        SCOPED_TRACE(c.fen);
+        Board board = boardFromFen(c.fen, true);
+        for (size_t d = 1; d <= c.counts.size(); ++d) {
+            EXPECT_EQ(perftCount(board, int(d)), c.counts[d - 1]) << "depth " << d;
+            EXPECT_EQ(perftByMaking(board, int(d)), c.counts[d - 1]) << "made, depth " << d;
         }
     }
 }
@@ -187,11 +241,22 @@ TEST(PerftProperties, MakeUnmakeAndKeysHoldAcrossTrees) {
         "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1",
         "r3k2r/1P4P1/8/8/8/8/1p4p1/R3K2R w KQkq - 0 40",
     };
+    // Chess960: king and rook swapping, either staying, inner rooks holding the rights.
+    const char* chess960Fens[] = {
+        "1r3kr1/8/8/8/8/8/8/1R3KR1 w GBgb - 0 1",
+        "rk2r3/pp3ppp/8/8/8/8/PP3PPP/RK2R3 b EAea - 0 1",
+        "2r1k1rr/pppppppp/8/8/8/8/PPPPPPPP/RR1K1R2 w Fbg - 0 1",
+        "r5kr/8/8/8/8/8/8/R5KR w HAha - 0 1",
+    };
     ensureKeys();
     for (const char* fen : fens) {
         SCOPED_TRACE(fen);
-        Board board;
-        board.setFen(fen);
+        Board board = boardFromFen(fen);
+        EXPECT_TRUE(walk(board, 3));
+    }
+    for (const char* fen : chess960Fens) {
+        SCOPED_TRACE(fen);
+        Board board = boardFromFen(fen, true);
         EXPECT_TRUE(walk(board, 3));
     }
 }

@@ -1,6 +1,7 @@
 // Fuzz target: a move list played from a position, then the same checks as the FEN
 // target. The first byte chooses the position: '0' to '9' (modulo 10) pick one of the
-// positions below; '#' makes the rest of the first line a FEN of the fuzzer's own.
+// positions below; '#' makes the rest of the first line a FEN of the fuzzer's own, read
+// under Chess960 rules when its castling field names files (as the perft mode reads it).
 // The text after it is handed to Board::playMoves().
 #include <cstddef>
 #include <cstdint>
@@ -36,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string moves;
     if (data[0] == '#') {
         const size_t eol = text.find('\n');
-        board.setFen(text.substr(0, eol));
+        const std::string fen = text.substr(0, eol);
+        board.setFen(fen, Board::castlingFieldNamesFiles(fen));
         moves = eol == std::string::npos ? std::string() : text.substr(eol + 1);
     } else {
         board.setFen(positions[uint8_t(data[0] - '0') % 10]);

@@ -1,7 +1,7 @@
 // Random UCI sessions against the engine binary: well-formed but random sequences of
 // position, go (every limit kind, tiny depths and times, pondering), stop, ponderhit,
-// isready, ucinewgame, setoption and quit, with short random pauses, each in a fresh
-// engine process.
+// isready, ucinewgame, setoption (Chess960 rules among them) and quit, with short
+// random pauses, each in a fresh engine process.
 //
 // Every "isready" must be answered within a second, every "go" must give either
 // "Search in progress..." or one "bestmove", every output line must be whole, every
@@ -40,7 +40,7 @@ long envOr(const char* name, long fallback) {
 }
 
 // Positions to start from besides the start position: middle games, an en-passant
-// chance, promotions, a checkmated and a stalemated side, mates in one.
+// chance, promotions, a checkmated and a stalemated side, mates in one, Chess960.
 const char* const FENS[] = {
     "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3",
     "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
@@ -51,6 +51,8 @@ const char* const FENS[] = {
     "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1",
     "8/2k5/8/8/8/8/5K2/8 w - - 0 70",
     "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
+    // Chess960, castling at once on either side under its rules (none under standard ones).
+    "2rbqkbr/p1pppppp/1nn5/1p6/7P/P4P2/1PPPP1PB/NNRBQK1R w HChc - 0 1",
 };
 
 enum class Kind { POSITION, GO, STOP, ISREADY, NEWGAME, SETOPTION };
@@ -90,7 +92,8 @@ Sequence makeSequence(uint64_t seed) {
     const auto pick = [&](int lo, int hi) { return lo + int(rng() % uint64_t(hi - lo + 1)); };
 
     Sequence seq{seed, {}, Ending::QUIT};
-    Board position;  // what the engine's position is after the commands so far
+    Board position;         // what the engine's position is after the commands so far
+    bool chess960 = false;  // the rules the next "position" or "ucinewgame" reads it under
     const int length = pick(3, 25);
     for (int i = 0; i < length; ++i) {
         Step step;
@@ -99,14 +102,14 @@ Sequence makeSequence(uint64_t seed) {
         const int r = pick(0, 99);
         if (r < 14) {
             step.kind = Kind::POSITION;
-            position = Board();
+            position.setFen(startFen, chess960);
             std::string moves = randomGame(rng, position, pick(0, 14));
             step.text = "position startpos";
             if (!moves.empty() || chance(30)) step.text += " moves " + moves;
         } else if (r < 24) {
             step.kind = Kind::POSITION;
             const char* fen = FENS[rng() % std::size(FENS)];
-            position.setFen(fen);
+            position.setFen(fen, chess960);
             std::string moves = randomGame(rng, position, chance(50) ? 0 : pick(1, 6));
             step.text = std::string("position fen ") + fen + (moves.empty() ? "" : " moves " + moves);
         } else if (r < 52) {
@@ -164,16 +167,19 @@ Sequence makeSequence(uint64_t seed) {
         } else if (r < 87) {
             step.kind = Kind::NEWGAME;
             step.text = "ucinewgame";
-            position = Board();
+            position.setFen(startFen, chess960);
         } else {
             step.kind = Kind::SETOPTION;
-            const int o = pick(0, 4);
+            const int o = pick(0, 5);
+            const bool on = chance(50);
             step.text = o == 0   ? "setoption name Hash value " + std::to_string(pick(0, 16))
                         : o == 1 ? "setoption name Clear Hash"
                         : o == 2 ? "setoption name Threads value " + std::to_string(pick(1, 8))
                         : o == 3 ? std::string("setoption name ") + (chance(50) ? "MultiPV" : "multipv") + " value " +
                                        std::to_string(pick(0, 300))
-                                 : std::string("setoption name Ponder value ") + (chance(50) ? "true" : "false");
+                        : o == 4 ? std::string("setoption name Ponder value ") + (on ? "true" : "false")
+                                 : std::string("setoption name UCI_Chess960 value ") + (on ? "true" : "false");
+            if (o == 5) chess960 = on;
         }
         step.pauseMs = chance(40) ? 0 : pick(0, 15);
         seq.steps.push_back(step);

@@ -36,10 +36,11 @@ inline Bitboard squaresOf(const std::vector<const char*>& names) {
     return b;
 }
 
-inline Board boardFromFen(const std::string& fen) {
+// The position of a FEN, read under standard or Chess960 rules.
+inline Board boardFromFen(const std::string& fen, bool chess960 = false) {
     ensureKeys();
     Board board;
-    board.setFen(fen);
+    board.setFen(fen, chess960);
     return board;
 }
 
@@ -144,6 +145,12 @@ inline std::string lineText(const std::vector<Move>& line) {
     return text;
 }
 
+inline bool sameWay(const CastlingWay& a, const CastlingWay& b) {
+    return a.empty == b.empty && a.kingPath == b.kingPath && a.kingFlip == b.kingFlip && a.rookFlip == b.rookFlip &&
+           a.keyChange == b.keyChange && a.fixedChange == b.fixedChange && a.king == b.king && a.rook == b.rook &&
+           a.kingTo == b.kingTo && a.rookTo == b.rookTo && a.moveTo == b.moveTo;
+}
+
 // The first field in which two boards differ ("pieces [3]", "keyHistory at counter 7"),
 // or an empty text when they agree. The key history is compared for the counters up to
 // the move counter, as far back as the ring still holds them after up to 64 further
@@ -161,6 +168,10 @@ inline std::string boardDifference(const Board& a, const Board& b, bool wholeHis
         if (a.colorPieces[c] != b.colorPieces[c]) return at("colorPieces", c);
     }
     if (a.enPassant != b.enPassant) return "enPassant";
+    if (a.chess960 != b.chess960) return "chess960";
+    for (int c = 0; c < 2; ++c)
+        for (int side = 0; side < 2; ++side)
+            if (!sameWay(a.castlingWays[c][side], b.castlingWays[c][side])) return at("castlingWays", 2 * c + side);
     if (a.sideToMove != b.sideToMove) return "sideToMove";
     for (int s = 0; s < 64; ++s)
         if (a.squares[s] != b.squares[s]) return at("squares", s);

@@ -31,6 +31,7 @@ std::vector<std::string> expectedUciReply() {
         "option name Move Overhead type spin default 0 min 0 max 5000",
         "option name Ponder type check default false",
         "option name MultiPV type spin default 1 min 1 max 256",
+        "option name UCI_Chess960 type check default false",
         "uciok",
     };
 }
@@ -613,6 +614,78 @@ TEST(EngineBlackbox, MoveListsEndAtTheirFirstIllegalMove) {
         s.send(c.command);
         EXPECT_EQ(s.sync(), c.reply);
         EXPECT_EQ(checkSearch(s.search("go depth 3"), positionAfter(c.fen, c.played)), 3);
+    }
+}
+
+// Under "UCI_Chess960" the FEN's castling field names the rooks (Shredder-FEN or X-FEN)
+// and castling is the king taking its own rook: read so, also as e1g1 where no king
+// step can be meant, and written so in the line and "bestmove". "position" reads the
+// option; with it off, moves are read and written as before.
+TEST(EngineBlackbox, Chess960) {
+    const std::string shredder = "2rbqkbr/p1pppppp/1nn5/1p6/7P/P4P2/1PPPP1PB/NNRBQK1R w HChc - 0 1";
+    const std::string xfen = "2rbqkbr/p1pppppp/1nn5/1p6/7P/P4P2/1PPPP1PB/NNRBQK1R w KQkq - 0 1";
+    const std::string on = "setoption name UCI_Chess960 value true", off = "setoption name UCI_Chess960 value false";
+    const std::string italian = "position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6";
+    const std::vector<std::string> italianMoves = {"e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "g8f6"};
+    auto then = [](std::vector<std::string> moves, const std::string& m) {
+        moves.push_back(m);
+        return moves;
+    };
+    const struct {
+        std::vector<std::string> commands;
+        std::vector<std::string> reply;  // before "readyok"
+        std::string fen;                 // empty: the start position
+        bool chess960;
+        std::vector<std::string> played;
+        std::string go;
+        std::string best;  // empty: any legal move
+    } cases[] = {
+        {{on, "position fen " + shredder + " moves f1h1"}, {}, shredder, true, {"f1h1"}, "go depth 3", ""},
+        {{on, "position fen " + xfen + " moves f1h1"}, {}, xfen, true, {"f1h1"}, "go depth 3", ""},
+        {{on, "position fen " + shredder}, {}, shredder, true, {}, "go depth 3 searchmoves f1h1", "f1h1"},
+        {{on, italian + " e1g1"}, {}, "", true, then(italianMoves, "e1h1"), "go depth 3", ""},
+        {{on, italian + " e1h1 f8c5"}, {}, "", true, then(then(italianMoves, "e1h1"), "f8c5"), "go depth 3", ""},
+        {{on, italian}, {}, "", true, italianMoves, "go depth 3 searchmoves e1g1", "e1h1"},
+        {{on, italian}, {}, "", true, italianMoves, "go depth 3 searchmoves e1h1", "e1h1"},
+        {{"setoption name uci_chess960 value TRUE", italian},
+         {},
+         "",
+         true,
+         italianMoves,
+         "go depth 2 searchmoves e1h1",
+         "e1h1"},
+        // Off, and every value but "true": as before.
+        {{off, italian + " e1h1"}, {illegalMoveLine("e1h1")}, "", false, italianMoves, "go depth 3", ""},
+        {{off, italian}, {}, "", false, italianMoves, "go depth 3 searchmoves e1g1", "e1g1"},
+        {{on, off, italian + " e1g1"}, {}, "", false, then(italianMoves, "e1g1"), "go depth 3", ""},
+        {{"setoption name UCI_Chess960 value yes", italian},
+         {},
+         "",
+         false,
+         italianMoves,
+         "go depth 2 searchmoves e1g1",
+         "e1g1"},
+        // A position keeps the rules it was read under until the next "position": file
+        // letters read before the option is set give no rights, and a position read with
+        // it on still castles so after it is set off.
+        {{"position fen " + shredder, on}, {}, shredder, false, {}, "go depth 3 searchmoves f1h1", ""},
+        {{on, "position fen " + shredder, off}, {}, shredder, true, {}, "go depth 2 searchmoves f1h1", "f1h1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(joined(c.commands) + "\n  " + c.go);
+        Session s;
+        for (const std::string& command : c.commands) s.send(command);
+        EXPECT_EQ(s.sync(), c.reply);
+        const std::vector<std::string> lines = s.search(c.go);
+        const Board position = positionAfter(c.fen, c.played, c.chess960);
+        EXPECT_EQ(checkSearch(lines, position), valueAfter(c.go, "depth"));
+        if (!c.best.empty()) {
+            EXPECT_EQ(lines.back(), "bestmove " + c.best);
+            for (const std::string& l : lines)
+                if (isSecondInfoLine(l)) {
+                    EXPECT_EQ(pvOf(l).front(), c.best) << l;
+                }
+        }
     }
 }
 

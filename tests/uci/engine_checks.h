@@ -11,26 +11,15 @@
 #include <vector>
 
 #include "../board/test_support.h"
+#include "../support/sanitized.h"
 #include "board/board.h"
 #include "search/movelist.h"
-
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-#define TESSARYN_TESTS_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
-#define TESSARYN_TESTS_SANITIZED 1
-#endif
-#endif
 
 namespace engine_checks {
 
 using Ms = std::chrono::milliseconds;
 
-#ifdef TESSARYN_TESTS_SANITIZED
-constexpr bool SANITIZED = true;
-#else
-constexpr bool SANITIZED = false;
-#endif
+constexpr bool SANITIZED = SANITIZED_BUILD;
 
 // Waits for things the engine should do at once (an answer, the end of a stopped
 // search, the exit after "quit"): generous, and more so under a sanitizer.

@@ -106,8 +106,10 @@ inline Board startPosition() {
     return Board();
 }
 
-inline Board positionAfter(const std::string& fen, const std::vector<std::string>& moves) {
-    Board b = fen.empty() ? startPosition() : boardFromFen(fen);
+// The position of a FEN (empty: the start position) after the moves, read under
+// standard or Chess960 rules.
+inline Board positionAfter(const std::string& fen, const std::vector<std::string>& moves, bool chess960 = false) {
+    Board b = boardFromFen(fen.empty() ? startFen : fen, chess960);
     for (const std::string& m : moves) EXPECT_TRUE(playIfLegal(b, m)) << m;
     return b;
 }
