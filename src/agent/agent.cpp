@@ -72,7 +72,8 @@ bool SearchAgent::hashGet(const Board& b, int ply, HashData& out) const {
 }
 
 void SearchAgent::newGame() {
-    board.setFen(startFen, chess960);
+    board.chess960 = chess960;
+    board.setStartPosition();
     game.reset(board);
     if (TranspositionTable* t = getHashTable()) t->clear();
     limits = SearchLimits();
@@ -85,7 +86,7 @@ void SearchAgent::setPositionByFen(const std::string& fen) {
 }
 
 std::string SearchAgent::setPositionByMoves(const std::string& moves) {
-    board.setFen(startFen, chess960);
+    board.chess960 = chess960;
     return board.loadMoves(moves, &game);
 }
 

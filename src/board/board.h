@@ -135,7 +135,8 @@ public:
     Bitboard colorPieces[2];
     uint8_t squares[64];
     // Chess960 rules: the FEN's castling field names the rooks (see setFen()), and
-    // castling is the king's move onto its own rook. Set only with a FEN.
+    // castling is the king's move onto its own rook. Set with a FEN, or right before
+    // setStartPosition() or loadMoves(), which read under the board's present rules.
     bool chess960 = false;
     // By colour, king side first: how each castling right castles (castlingWay()). Fixed
     // by the FEN, as the files of the rooks that hold the rights are; only the right
