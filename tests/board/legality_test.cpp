@@ -50,7 +50,8 @@ Bitboard pinsByWalking(const Board& board) {
 
 bool isCastling(const Board& board, const Move& m) {
     return pieceTypeOf[board.squares[m.from]] == KING &&
-           (m.from - m.to == 2 || m.to - m.from == 2 || pieceColor[board.squares[m.to]] == pieceColor[board.squares[m.from]]);
+           (m.from - m.to == 2 || m.to - m.from == 2 ||
+            pieceColor[board.squares[m.to]] == pieceColor[board.squares[m.from]]);
 }
 
 // A pawn changing file onto an empty square.
