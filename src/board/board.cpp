@@ -74,7 +74,7 @@ CastlingWay castlingWayOf(Color c, int side, Square king, Square rook, bool king
     const Square kingTo = base + (side == KING_SIDE ? 6 : 2), rookTo = base + (side == KING_SIDE ? 5 : 3);
     CastlingWay w{};
     w.kingPath = span(king, kingTo);
-    w.empty = (span(king, kingTo) | span(rook, rookTo)) & ~bit(king) & ~bit(rook);
+    w.empty = (w.kingPath | span(rook, rookTo)) & ~bit(king) & ~bit(rook);
     w.king = uint8_t(king);
     w.rook = uint8_t(rook);
     w.kingTo = uint8_t(kingTo);
@@ -106,8 +106,7 @@ bool Board::castlingFieldNamesFiles(const std::string& fen) {
 void Board::readChess960Rights(Color c, const std::string& field) {
     const Square base = c == WHITE ? A1 : A8;
     castleRights[c] = NO_CASTLE;
-    castlingWays[c][0] = castlingWayOf(c, KING_SIDE, base + 4, base + 7, true);
-    castlingWays[c][1] = castlingWayOf(c, QUEEN_SIDE, base + 4, base, true);
+    setCornerCastlingWays(c, true);
     const Bitboard firstRank = Bitboard(0xFF) << base;
     const Bitboard kings = piecesOf(c, KING) & firstRank, rooks = piecesOf(c, ROOK) & firstRank;
     if (!kings) return;
@@ -127,6 +126,12 @@ void Board::readChess960Rights(Color c, const std::string& field) {
         castleRights[c] = int16_t(castleRights[c] | side);
         castlingWays[c][side >> 1] = castlingWayOf(c, side, king, rook, true);
     }
+}
+
+void Board::setCornerCastlingWays(Color c, bool kingTakesRook) {
+    const Square base = c == WHITE ? A1 : A8;
+    castlingWays[c][0] = castlingWayOf(c, KING_SIDE, base + 4, base + 7, kingTakesRook);
+    castlingWays[c][1] = castlingWayOf(c, QUEEN_SIDE, base + 4, base, kingTakesRook);
 }
 
 void Board::setFen(const std::string& fen, bool chess960Rules) {
@@ -169,11 +174,7 @@ void Board::setFen(const std::string& fen) {
     } else {
         castleRights[WHITE] = rightsFrom(castling, "KQ", 'K', 'Q');
         castleRights[BLACK] = rightsFrom(castling, "kq", 'k', 'q');
-        for (const Color c : {WHITE, BLACK}) {
-            const Square base = c == WHITE ? A1 : A8;
-            castlingWays[c][0] = castlingWayOf(c, KING_SIDE, base + 4, base + 7, false);
-            castlingWays[c][1] = castlingWayOf(c, QUEEN_SIDE, base + 4, base, false);
-        }
+        for (const Color c : {WHITE, BLACK}) setCornerCastlingWays(c, false);
     }
 
     // Anything but a square name of rank 3 or 6 reads as "-".

@@ -281,6 +281,15 @@ private:
     [[gnu::noinline]] void undoCastling(const MoveBackup& b);
     // The rights and the ways of colour c from a Chess960 castling field.
     void readChess960Rights(Color c, const std::string& field);
+    // The ways of a king on e1 (e8) with its rooks on a1 and h1 (a8, h8): standard
+    // chess, and where a Chess960 castling field has given no right.
+    void setCornerCastlingWays(Color c, bool kingTakesRook);
+    // The king's and the rook's bits of a castling, flipped there and back alike.
+    void flipCastlingPieces(Color c, const CastlingWay& way) {
+        pieces[pieceByColorAndType[c][KING]] ^= way.kingFlip;
+        pieces[pieceByColorAndType[c][ROOK]] ^= way.rookFlip;
+        colorPieces[c] ^= way.kingFlip ^ way.rookFlip;
+    }
     void putPiece(Piece p, Square s) {
         pieces[p] |= bit(s);
         colorPieces[pieceColor[p]] |= bit(s);

@@ -64,9 +64,7 @@ void Board::doCastling(int side, MoveBackup& b) {
     b.to = way.moveTo;
     b.movedPiece = uint8_t(king);
 
-    pieces[king] ^= way.kingFlip;
-    pieces[rook] ^= way.rookFlip;
-    colorPieces[c] ^= way.kingFlip ^ way.rookFlip;
+    flipCastlingPieces(c, way);
     squares[way.king] = squares[way.rook] = NO_PIECE;
     squares[way.kingTo] = uint8_t(king);
     squares[way.rookTo] = uint8_t(rook);
@@ -94,9 +92,7 @@ void Board::undoCastling(const MoveBackup& b) {
     const Color c = sideToMove ^ 1;
     const CastlingWay& way = castlingWay(c, b.castledWhiteKingSide || b.castledBlackKingSide ? KING_SIDE : QUEEN_SIDE);
     const Piece king = pieceByColorAndType[c][KING], rook = pieceByColorAndType[c][ROOK];
-    pieces[king] ^= way.kingFlip;
-    pieces[rook] ^= way.rookFlip;
-    colorPieces[c] ^= way.kingFlip ^ way.rookFlip;
+    flipCastlingPieces(c, way);
     squares[way.kingTo] = squares[way.rookTo] = NO_PIECE;
     squares[way.king] = uint8_t(king);
     squares[way.rook] = uint8_t(rook);
