@@ -454,7 +454,7 @@ int SimplePVSearch::pvSearch(Board& b, int alpha, int beta, int depth, SearchPly
         // 13.6 Cut-off: store the move's own score s (not beta), raise the killers and
         // history of a quiet move (its piece read after the undo), return beta.
         if (s >= beta) {
-            if (table && (ply > 0 || rootStores)) table->store(b.key, s, depth, ply, LOWER_BOUND, m);
+            if (table && (ply > 0 || rootList == &rootMoves)) table->store(b.key, s, depth, ply, LOWER_BOUND, m);
             rewardQuietMove(b, m, node->killers, history, depth);
             return beta;
         }
@@ -475,7 +475,8 @@ int SimplePVSearch::pvSearch(Board& b, int alpha, int beta, int depth, SearchPly
     // line holds (see step 3), and that is what is stored with the upper bound.
     const Move& best = pv.moves[0];
     if (a > alpha) rewardQuietMove(b, best, node->killers, history, depth);
-    if (table && (ply > 0 || rootStores)) table->store(b.key, a, depth, ply, a > alpha ? EXACT : UPPER_BOUND, best);
+    if (table && (ply > 0 || rootList == &rootMoves))
+        table->store(b.key, a, depth, ply, a > alpha ? EXACT : UPPER_BOUND, best);
     return a;
 }
 
@@ -568,7 +569,6 @@ int SimplePVSearch::searchRoot(Board& b, int d, PvLine& pv) {
 }
 
 int SimplePVSearch::searchMoreLines(Board& b, int d, int count) {
-    rootStores = false;
     rootList = &lineMoves;
     int complete = 1;
     for (int i = 1; i < count; ++i) {
@@ -584,7 +584,6 @@ int SimplePVSearch::searchMoreLines(Board& b, int d, int count) {
         ++complete;
     }
     rootList = &rootMoves;
-    rootStores = true;
     return complete;
 }
 

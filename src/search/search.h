@@ -178,13 +178,12 @@ private:
     // The depth of the iteration under way.
     int iterationDepth = 0;
     // The lines of an iteration with several (line 1 first), how many there are, and
-    // the root moves that a line after the first searches.
+    // the root moves that a line after the first searches (which stores nothing at the
+    // root: `rootList` then points to `lineMoves`).
     int lineCount = 1;
     std::vector<PvLine> lines;
     MoveIterator lineMoves;
     const MoveIterator* rootList = &rootMoves;
-    // Whether the root stores its result: not for lines after the first.
-    bool rootStores = true;
     // The printed line of the last adopted iteration (line 1), for the ponder move.
     std::string lastLine;
     // Set by search() when neither a deadline nor a node limit applies: the stop test
