@@ -4,8 +4,8 @@
 # bench signature of both release binaries, the Chess960 perft table on the x86-64 one,
 # the compiler-only `make` build, the Windows binary under wine and the aarch64 binary
 # under qemu-user, clock games against the release binary (alone, as they measure real
-# replies), a short match and a short fuzzing run; first the source layout, the include
-# layers and the man page.
+# replies), the web page in headless Chromium, a short match and a short fuzzing run;
+# first the source layout, the include layers and the man page.
 # Environment: JOBS=N parallel build and test jobs (default: every processor).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -86,6 +86,12 @@ ctest --test-dir build/release -L timing -j1 --verbose
 
 echo "== match harness self-test"
 (cd tools/match && { [ -d node_modules ] || npm ci --silent --no-audit --no-fund; } && node --test test/)
+
+# The page over the WebAssembly engine, in Debian's headless Chromium: a game, analysis
+# lines against build/release/tessaryn's, the special moves, a clock, offline use.
+echo "== the web page in headless Chromium"
+scripts/web.sh build build/page
+(cd page && PAGE_DIR=../build/page TESSARYN=../build/release/tessaryn node --test test/)
 
 echo "== short match against stockfish"
 node tools/match/match.js --engine build/release/tessaryn --games 8 --tc 2+0.05 --concurrency 2

@@ -3,11 +3,14 @@
 # installs the packages of this release that are missing (as root), or prints the one
 # apt-get line to run (otherwise).
 #   scripts/deps.sh build   make and a C++ compiler: all that `make` needs
+#   scripts/deps.sh web     what scripts/web.sh needs to build and serve the page: Node.js
+#                           and npm besides the build's own
 #   scripts/deps.sh check   everything scripts/check.sh needs: CMake and Ninja, the 32-bit
 #                           runtime, googletest, clang with its sanitizer and fuzzer
 #                           runtimes, the Windows and aarch64 cross tools with wine and
-#                           qemu-user, Node.js and stockfish, man and groff, and the
-#                           pinned clang-format (from npm, into build/clang-format)
+#                           qemu-user, Node.js and stockfish, man and groff, Chromium with
+#                           a font for the page's browser test, and the pinned
+#                           clang-format (from npm, into build/clang-format)
 set -euo pipefail
 mode=${1:-build}
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -56,6 +59,10 @@ need_cmd() { command -v "$1" >/dev/null 2>&1 || want+=("$(package "${@:2}")"); }
 tools() {
   need_cmd make make
   need_cmd g++ g++
+  if [ "$mode" = web ]; then
+    need_cmd node nodejs
+    need_cmd npm npm
+  fi
   [ "$mode" = check ] || return 0
   need_cmd cmake cmake
   need_cmd ninja ninja-build
@@ -72,6 +79,8 @@ tools() {
   [ -e /usr/src/googletest/CMakeLists.txt ] || want+=(googletest)
   echo '#include <benchmark/benchmark.h>' | g++ -E -x c++ - >/dev/null 2>&1 || want+=(libbenchmark-dev)
   [ -x /usr/games/stockfish ] || command -v stockfish >/dev/null 2>&1 || want+=(stockfish)
+  need_cmd chromium chromium
+  [ -e /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf ] || want+=(fonts-dejavu-core)
 }
 
 # What the compilers themselves must find, asked of them (a probe fails too while the

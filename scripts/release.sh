@@ -48,5 +48,8 @@ for row in "${binaries[@]}"; do
   fi
   echo "$name: bench signature $got"
 done
+# The page as static files for any host, with the engine's browser files beside it.
+echo "== the web page: dist/page"
+scripts/web.sh build dist/page
 (cd dist && sha256sum tessaryn-* >SHA256SUMS)
 cat dist/SHA256SUMS

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The board to play and analyse on in a browser (page/), over the WebAssembly engine.
+#   scripts/web.sh             builds what is missing and serves the page on
+#                              http://127.0.0.1:$PORT/ (PORT default 8080; HOST default
+#                              127.0.0.1, HOST=0.0.0.0 for other machines) with the two
+#                              cross-origin isolation headers
+#   scripts/web.sh build DIR   only builds the page into DIR, as static files for any host
+# What is missing: the engine's browser files (make wasm writes them into dist/web) and the
+# page's npm packages (installed from page/package-lock.json, anew when it changed).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+mode=${1:-serve}
+
+if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
+  scripts/deps.sh web
+fi
+
+if [ ! -f dist/web/tessaryn.js ]; then
+  echo "== the WebAssembly engine (make wasm)"
+  make --no-print-directory wasm
+fi
+
+stamp=page/node_modules/.lock-installed
+if ! cmp -s page/package-lock.json "$stamp"; then
+  echo "== the page's npm packages (npm ci in page/)"
+  (cd page && npm ci --silent --no-audit --no-fund)
+  cp page/package-lock.json "$stamp"
+fi
+
+case $mode in
+  build)
+    [ $# -eq 2 ] || { echo "usage: scripts/web.sh build DIR" >&2; exit 2; }
+    node page/build.js "$2" dist/web
+    ;;
+  serve)
+    node page/build.js build/page dist/web
+    exec node page/serve.js build/page
+    ;;
+  *)
+    echo "usage: scripts/web.sh [build DIR]" >&2
+    exit 2
+    ;;
+esac
