@@ -254,7 +254,7 @@ function engineHandlers(token) {
   return {
     onInfo: info => {
       if (token !== play.token) return;
-      $('#thinking').textContent = `Tessaryn is thinking: depth ${info.depth}`;
+      $('#thinking').textContent = `depth ${info.depth} · ${countText(info.nodes || 0)} nodes · ${countText(info.nps || 0)} nodes/s`;
     },
     onBest: best => engineMoved(best, token),
   };
@@ -318,7 +318,7 @@ function endGame(winner, reason) {
   engine.exclusive(() => {});
   play.result = winner === 'white' ? '1-0' : winner === 'black' ? '0-1' : '1/2-1/2';
   play.status = outcomeText({ winner, reason }, color => (color === play.person ? 'you' : 'Tessaryn'));
-  play.termination = reason;
+  play.termination = reason.endsWith('on time') ? 'time forfeit' : 'normal';
   $('#thinking').textContent = '';
   render();
 }
@@ -552,7 +552,10 @@ function render() {
   $('#takeback').disabled = !play.running || play.game.length === 0;
   $('#resign').disabled = !play.running;
   $('#start').disabled = !engine;
-  $('#analyse-toggle').disabled = !engine;
+  // One engine: a game in progress has it to itself.
+  $('#analyse-toggle').disabled = !engine || play.running;
+  $('#analyse-toggle').title = play.running ? 'The engine is playing a game: finish or resign it first.' : '';
+  $('#to-analysis').disabled = play.running || play.game.length === 0;
   $('#analyse-toggle').textContent = analysis.running ? 'Stop analysis' : 'Start analysis';
   $('#analyse-toggle').classList.toggle('on', analysis.running);
   const ended = analysis.game.outcome(analysis.ply);
@@ -611,7 +614,9 @@ function download(name, text) {
 function wire() {
   for (const b of document.querySelectorAll('.tabs button')) {
     b.addEventListener('click', () => {
+      if (b.dataset.tab === tab) return;
       tab = b.dataset.tab;
+      if (tab === 'play' && analysis.running) setAnalysing(false);
       if (tab === 'analyse') orientation = analysis.orientation || orientation;
       render();
     });

@@ -156,7 +156,9 @@ export class Game {
   pgn(headers = {}, result = '*') {
     const game = defaultGame();
     game.headers.clear();
-    const all = { Event: 'Casual game', Site: "Tessaryn's board", Date: '????.??.??', Round: '-', White: '?', Black: '?', ...headers, Result: result };
+    const roster = { Event: 'Casual game', Site: "Tessaryn's board", Date: '????.??.??', Round: '-', White: '?', Black: '?' };
+    const all = { ...roster, Result: result, ...headers }; // the seven tags first, in their order
+    all.Result = result;
     if (this.chess960) all.Variant = 'Chess960';
     if (this.startFen !== INITIAL_FEN || this.chess960) Object.assign(all, { SetUp: '1', FEN: this.startFen });
     for (const [k, v] of Object.entries(all)) game.headers.set(k, String(v));

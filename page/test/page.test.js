@@ -8,6 +8,7 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { readFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -292,6 +293,52 @@ describe('the page in Chromium', () => {
     await close(session);
   });
 
+  test('pondering on the person\'s time, a take-back, the board flipped, resigning, the PGN downloaded', { timeout: 180000 }, async () => {
+    const session = await open();
+    const { page } = session;
+    const sent = () => page.$$eval('#log .in', l => l.map(e => e.textContent.slice(2)));
+    // The position the engine ponders on, once it does for the count-th time.
+    const pondering = async count => {
+      await page.waitForFunction(n => [...document.querySelectorAll('#log .in')].filter(e => e.textContent.startsWith('> go ponder')).length >= n, count, { timeout: 60000 });
+      const lines = await sent();
+      return lines[lines.findLastIndex(l => l.startsWith('go ponder')) - 1];
+    };
+    const moves = n => page.waitForFunction(k => document.querySelectorAll('#moves .move').length === k, n, { timeout: 60000 });
+    await page.check('#new-game input[name="ponder"]');
+    await startGame(page, { side: 'black', clock: '3+2' });
+    assert.ok((await sent()).includes('setoption name Ponder value true'));
+    // The move it expects: a ponderhit, and its answer.
+    const expected = (await pondering(1)).split(' ').at(-1);
+    await move(page, expected.slice(0, 2), expected.slice(2, 4));
+    await moves(3);
+    assert.ok((await sent()).includes('ponderhit'));
+    // Another move: the pondering stops and a new search answers.
+    const ponder = (await pondering(2)).split(' ').at(-1);
+    const before = await fen(page);
+    const other = new Chess(before).moves({ verbose: true }).find(m => m.from + m.to !== ponder.slice(0, 4));
+    await move(page, other.from, other.to);
+    await moves(5);
+    const lines = await sent();
+    const second = lines.findIndex((l, i) => l.startsWith('go ponder') && lines.slice(0, i).some(k => k.startsWith('go ponder')));
+    assert.deepEqual(lines.slice(second + 1, second + 4).map(l => l.split(' ')[0]), ['stop', 'position', 'go'], lines.slice(second).join(' | '));
+    assert.match(lines[second + 3], /^go wtime \d+ btime \d+ winc 2000 binc 2000$/);
+    await page.click('#takeback');
+    assert.equal(await fen(page), before);
+    assert.equal((await sans(page)).length, 3);
+    await page.click('#flip');
+    assert.equal(await page.$eval('#board-wrap', e => e.dataset.orientation), 'white');
+    await page.click('#resign');
+    assert.equal(await page.textContent('#status'), 'Black resigned. White wins (Tessaryn).');
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
+    const saved = await readFile(await download.path(), 'utf8');
+    assert.equal(saved, await page.inputValue('#pgn'));
+    assert.match(saved, /\[Black "You"\]\n\[Result "1-0"\][\s\S]*\[TimeControl "180\+2"\][\s\S]*\[Termination "normal"\]/);
+    const check = new Chess();
+    check.loadPgn(saved);
+    assert.equal(check.history().length, 3);
+    await close(session);
+  });
+
   test('a timed game: the person\'s clock runs out and the game is lost on time', { timeout: 60000 }, async () => {
     const session = await open();
     const { page } = session;
@@ -300,7 +347,7 @@ describe('the page in Chromium', () => {
     await page.waitForFunction(() => document.querySelector('#status').dataset.over === 'true', null, { timeout: 20000 });
     assert.equal(await page.textContent('#status'), 'White lost on time. Black wins (Tessaryn).');
     assert.equal(await page.textContent('#player-bottom .clock'), '0:00.0');
-    assert.match(await page.inputValue('#pgn'), /\[Result "0-1"\]/);
+    assert.match(await page.inputValue('#pgn'), /\[Result "0-1"\][\s\S]*\[Termination "time forfeit"\]/);
     await close(session);
   });
 
