@@ -3,14 +3,14 @@
 # installs the packages of this release that are missing (as root), or prints the one
 # apt-get line to run (otherwise).
 #   scripts/deps.sh build   make and a C++ compiler: all that `make` needs
-#   scripts/deps.sh web     what scripts/web.sh needs to build and serve the page: Node.js
-#                           and npm besides the build's own
+#   scripts/deps.sh web     what scripts/web.sh needs to build and serve the page: Node.js,
+#                           npm and Emscripten besides the build's own
 #   scripts/deps.sh check   everything scripts/check.sh needs: CMake and Ninja, the 32-bit
 #                           runtime, googletest, clang with its sanitizer and fuzzer
 #                           runtimes, the Windows and aarch64 cross tools with wine and
-#                           qemu-user, Node.js and stockfish, man and groff, Chromium with
-#                           a font for the page's browser test, and the pinned
-#                           clang-format (from npm, into build/clang-format)
+#                           qemu-user, Node.js, Emscripten and stockfish, man and groff,
+#                           Chromium with a font for the page's browser test, and the
+#                           pinned clang-format (from npm, into build/clang-format)
 set -euo pipefail
 mode=${1:-build}
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -59,9 +59,10 @@ need_cmd() { command -v "$1" >/dev/null 2>&1 || want+=("$(package "${@:2}")"); }
 tools() {
   need_cmd make make
   need_cmd g++ g++
-  if [ "$mode" = web ]; then
+  if [ "$mode" = web ] || [ "$mode" = check ]; then
     need_cmd node nodejs
     need_cmd npm npm
+    need_cmd em++ emscripten
   fi
   [ "$mode" = check ] || return 0
   need_cmd cmake cmake

@@ -12,9 +12,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 mode=${1:-serve}
 
-if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
-  scripts/deps.sh web
-fi
+scripts/deps.sh web
 
 if [ ! -f dist/web/tessaryn.js ]; then
   echo "== the WebAssembly engine (make wasm)"
