@@ -446,7 +446,7 @@ function setPly(ply) {
 function renderLines() {
   const box = $('#lines');
   box.replaceChildren();
-  for (let i = 0; i < analysis.multipv; i++) box.append(el('div', { class: 'line', 'data-multipv': i + 1 }, el('span', { class: 'score' }, ''), el('span', { class: 'pv' }, analysis.running ? '…' : '')));
+  for (let i = 0; i < (analysis.running ? analysis.multipv : 0); i++) box.append(el('div', { class: 'line', 'data-multipv': i + 1 }, el('span', { class: 'score' }, ''), el('span', { class: 'pv' }, analysis.running ? '…' : '')));
   renderLine(-1);
   renderEvalBar();
 }
@@ -559,8 +559,9 @@ function render() {
   $('#analyse-toggle').textContent = analysis.running ? 'Stop analysis' : 'Start analysis';
   $('#analyse-toggle').classList.toggle('on', analysis.running);
   const ended = analysis.game.outcome(analysis.ply);
-  $('#analysis-status').hidden = !ended;
-  $('#analysis-status').textContent = ended ? outcomeText(ended) : '';
+  const note = ended ? outcomeText(ended) : play.running ? 'Tessaryn is playing a game: finish or resign it to analyse.' : '';
+  $('#analysis-status').hidden = !note;
+  $('#analysis-status').textContent = note;
   const fen = $('#fen');
   if (document.activeElement !== fen) fen.value = makeFen(analysis.game.position(analysis.ply).toSetup());
   $('#pgn').value = pgnText();

@@ -55,15 +55,14 @@ const url = s => `http://127.0.0.1:${s.address().port}/`;
 
 // A fresh browser context (its own storage and service workers) with the page loaded and
 // its engine ready; every console error and uncaught exception is kept in page.errors.
-async function open({ offline = false } = {}) {
+async function open({ site = server } = {}) {
   const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
   const page = await context.newPage();
   page.errors = [];
   page.on('console', m => m.type() === 'error' && page.errors.push(m.text()));
   page.on('pageerror', e => page.errors.push(e.message));
-  await page.goto(url(server));
+  await page.goto(url(site));
   await page.waitForSelector('body.ready', { timeout: 60000 });
-  if (offline) return { context, page };
   return { context, page };
 }
 
@@ -161,8 +160,15 @@ describe('the page in Chromium', () => {
   test('a whole game against the engine at its lowest level, to its end, and its PGN', { timeout: 600000 }, async () => {
     const session = await open();
     const { page } = session;
+    // The lowest level where the engine declares UCI_LimitStrength and UCI_Elo.
     const levels = await page.$$eval('#level option', o => o.map(e => e.value));
     await startGame(page, { side: 'white', movetime: 200, level: levels[1] });
+    if (levels.length > 1) {
+      assert.deepEqual(levels.slice(0, 2), ['full', '800']);
+      const sent = await page.$$eval('#log .in', l => l.map(e => e.textContent));
+      assert.ok(sent.includes('> setoption name UCI_LimitStrength value true') && sent.includes('> setoption name UCI_Elo value 800'), sent.join(' | '));
+      assert.equal(await page.textContent('#player-top .name'), 'Tessaryn (800)');
+    }
     const rand = random(7);
     let made = 0;
     for (;;) {
@@ -217,6 +223,15 @@ describe('the page in Chromium', () => {
     });
     await page.click('#analyse-toggle');
     await page.waitForFunction(d => window.shownLines.filter(l => l.depth > d).length >= 3, depth, { timeout: 240000 });
+    if (await page.$$eval('#log .out', l => l.some(e => e.textContent.startsWith('option name UCI_ShowWDL ')))) {
+      // Win, draw and loss in per cent for each line, where the engine has them.
+      for (const text of await page.$$eval('#lines .line .wdl', l => l.map(e => e.textContent))) {
+        const figures = text.split(' / ').map(Number);
+        assert.equal(figures.length, 3, text);
+        assert.ok(Math.abs(figures.reduce((a, b) => a + b) - 100) < 0.2, text);
+      }
+      assert.equal(await page.$$eval('#lines .line .wdl', l => l.length), 3);
+    }
     await page.screenshot({ path: join(shots, 'analysis.png') });
     await page.click('#analyse-toggle');
     const shown = await page.evaluate(d => window.shownLines.filter(l => l.depth === d), depth);
@@ -364,7 +379,12 @@ describe('the page in Chromium', () => {
     await close(session);
   });
 
-  test('a host without the isolation headers and no service worker: the page says why it cannot run', async () => {
+  test('a host without the isolation headers: the service worker adds them; without it the page says why it cannot run', { timeout: 120000 }, async () => {
+    const session = await open({ site: bareServer });
+    assert.equal(await session.page.evaluate(() => crossOriginIsolated), true);
+    await startGame(session.page, { side: 'black', movetime: 200 });
+    await session.page.waitForFunction(() => document.querySelectorAll('#moves .move').length === 1, null, { timeout: 30000 });
+    await close(session);
     const context = await browser.newContext({ serviceWorkers: 'block' });
     const page = await context.newPage();
     await page.goto(url(bareServer));
