@@ -4,7 +4,7 @@
 import { parseBestmove, parseInfo, parseOption } from './uci.js';
 
 export class Engine {
-  constructor(url, log = () => {}) {
+  constructor(url, { log = () => {}, fail = () => {} } = {}) {
     this.worker = new Worker(url);
     this.log = log;
     this.options = new Map(); // lower-case name -> parsed option
@@ -13,7 +13,10 @@ export class Engine {
     this.search = undefined; // { onInfo, onBest, done }
     this.queue = Promise.resolve();
     this.worker.onmessage = e => this.receive(String(e.data));
-    this.worker.onerror = e => this.log(`engine error: ${e.message || e}`, 'error');
+    this.worker.onerror = e => {
+      this.log(`engine error: ${e.message || e}`, 'error');
+      fail(e.message || String(e));
+    };
   }
 
   send(line) {

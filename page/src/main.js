@@ -501,6 +501,7 @@ function renderEvalBar() {
   const share = first ? whiteShare(first.score, white) : 0.5;
   bar.style.setProperty('--white', share);
   bar.classList.toggle('flipped', orientation === 'black');
+  bar.classList.toggle('black-ahead', share < 0.5);
   bar.querySelector('span').textContent = first ? scoreText(first.score, white) : '';
 }
 
@@ -712,7 +713,15 @@ async function main() {
     return;
   }
   $('#engine-state').textContent = 'loading the engine…';
-  engine = new Engine('tessaryn.js', log);
+  engine = new Engine('tessaryn.js', {
+    log,
+    fail: text => {
+      $('#problem').textContent = `The engine stopped with an error: ${text}. Reload the page to start it again.`;
+      $('#problem').hidden = false;
+      $('#engine-state').textContent = 'stopped';
+      document.body.classList.remove('ready');
+    },
+  });
   await engine.start();
   offerOptions();
   $('#engine-state').textContent = 'ready';

@@ -255,11 +255,15 @@ describe('the page in Chromium', () => {
     await close(session);
   });
 
-  test('promotion, castling both ways, en passant, threefold repetition, a PGN stepped through', async () => {
+  test('promotion, castling both ways, en passant, threefold repetition, a PGN stepped through', { timeout: 180000 }, async () => {
     const session = await open();
     const { page } = session;
     await page.click('.tabs button[data-tab="analyse"]');
     await setFen(page, '4k3/P7/8/8/8/8/8/4K3 w - - 0 1');
+    await page.fill('#fen', '4k3/8/8/8/8/8/8/4K2K w - - 0 1');
+    await page.click('#fen-set');
+    assert.match(await page.textContent('#message'), /not legal/);
+    assert.equal(await fen(page), '4k3/P7/8/8/8/8/8/4K3 w - - 0 1');
     await move(page, 'a7', 'a8', 'drag');
     await page.click('#promotion button[data-role="knight"]');
     assert.equal(await fen(page), 'N3k3/8/8/8/8/8/8/4K3 b - - 0 1');
@@ -292,6 +296,14 @@ describe('the page in Chromium', () => {
     assert.equal(await fen(page), 'rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2');
     await page.keyboard.press('End');
     assert.equal(await page.textContent('#moves .move.current'), 'a6');
+    // A longer game analysed at its end: the picture of the analysis view.
+    await page.fill('#pgn-input', '[White "Breyer"]\n\n1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 4. Ba4 Nf6 5. O-O Be7 6. Re1 b5 7. Bb3 d6 8. c3 O-O 9. h3 Nb8 10. d4 Nbd7 11. Nbd2 Bb7 12. Bc2 Re8 13. Nf1 Bf8 14. Ng3 g6 *');
+    await page.click('#pgn-load');
+    assert.equal((await sans(page)).length, 28);
+    await page.click('#analyse-toggle');
+    await page.waitForFunction(() => document.querySelectorAll('#lines .line[data-depth]').length === 3 && Number(document.querySelector('#lines .line').dataset.depth) >= 8, null, { timeout: 120000 });
+    await page.screenshot({ path: join(shots, 'analysis-game.png') });
+    await page.click('#analyse-toggle');
     await close(session);
   });
 
