@@ -33,7 +33,7 @@ const play = {
   person: 'white',
   running: false,
   result: '*',
-  status: 'Choose a side, a level and a clock, then start a game.',
+  status: 'Set up a game below and start it, or analyse a position.',
   clock: undefined,
   token: 0, // a new game or a take-back makes earlier answers stale
   thinking: false,
@@ -629,7 +629,6 @@ function wire() {
   });
   const form = $('#new-game');
   const sync = () => {
-    $('#clock-fields').hidden = form.clock.value === 'none';
     $('#movetime-field').hidden = form.clock.value !== 'none';
     $('#number-field').hidden = form.variant.value !== 'chess960';
     if (form.clock.value !== 'none' && form.clock.value !== 'custom') {
