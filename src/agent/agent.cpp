@@ -159,8 +159,8 @@ void SearchAgent::startSearch() {
                                 position = board, record = game]() mutable {
         SimplePVSearch search(&position);
         search.output = sink;
-        search.searching = &searchInProgress;
-        search.ponderHit = &ponderHitTime;
+        search.clock.searching = &searchInProgress;
+        search.clock.ponderHit = &ponderHitTime;
         search.table = table;
         search.game = &record;
         search.multiPv = lines;
