@@ -58,7 +58,7 @@ public:
     // Whether the search must stop, `nodes` counted so far: once it says so it keeps
     // saying so. The flag on every call, the clock and node limit only every few hundred
     // calls. Inline: the searches ask at every node.
-    [[gnu::always_inline]] bool stopRequested(int64_t nodes) {
+    [[gnu::always_inline]] bool stopRequested(const int64_t& nodes) {
         if (stopped) return true;
 #ifdef TESSARYN_SEARCH_NODE_LIMIT
         // Fuzzing builds only: a node budget that ends every search, its first
@@ -70,7 +70,7 @@ public:
     }
     // The stop test given the searching flag, without the first iteration's grace: at
     // once when the flag is clear, and when a node or time limit has passed.
-    [[gnu::always_inline]] bool shouldStop(bool searchingFlag, int64_t nodes) {
+    [[gnu::always_inline]] bool shouldStop(bool searchingFlag, const int64_t& nodes) {
         if (!searchingFlag) return stopped = true;
         if (nothingToPoll) return false;
         if (--pollCountdown > 0) return false;
@@ -78,7 +78,7 @@ public:
     }
     // Whether the iteration (or the line of it) just searched was cut by a stop: only
     // far past its grace period for the first one, by the stop test for the others.
-    bool iterationCut(int64_t nodes) { return iterationDepth == 1 ? stopped : stopRequested(nodes); }
+    bool iterationCut(const int64_t& nodes) { return iterationDepth == 1 ? stopped : stopRequested(nodes); }
     // Whether a stop cut the search.
     bool stoppedEarly() const { return stopped; }
     // Waits for the stop of an infinite or pondering search (or, for a pondering one,
