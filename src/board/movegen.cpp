@@ -238,16 +238,11 @@ void Board::generateCaptures(MoveBuffer& moves, Color c, const CaptureWords& wor
 
 namespace {
 
+// The pushes and promotions without capture of c's `pawns` onto `empty` squares.
 template <class Scores>
-[[gnu::always_inline]] inline void nonCaptures(const Board& board, MoveBuffer& moves, Color c, const Scores& scores) {
-    const Bitboard* const pieces = board.pieces;
+[[gnu::always_inline]] inline void pawnPushes(MoveWriter& w, Color c, Bitboard pawns, Bitboard empty,
+                                              const Scores& scores) {
     constexpr uint64_t QUIET_MOVE = QUIET_WORD | Scores::PATTERN;
-    MoveWriter w(moves);
-    const Bitboard occ = board.occupancy();
-    const Bitboard empty = ~occ;
-    const Piece first = pieceByColorAndType[c][PAWN];
-    const Bitboard pawns = pieces[first];
-
     // Pawns, all at once: `single` are the free squares one step ahead, `twice` the free
     // squares two steps ahead of a pawn on its second rank with the square between free.
     // Walking the pawns that can step, lowest first, gives every pawn's pushes in the
@@ -300,6 +295,18 @@ template <class Scores>
             }
         }
     }
+}
+
+template <class Scores>
+[[gnu::always_inline]] inline void nonCaptures(const Board& board, MoveBuffer& moves, Color c, const Scores& scores) {
+    const Bitboard* const pieces = board.pieces;
+    constexpr uint64_t QUIET_MOVE = QUIET_WORD | Scores::PATTERN;
+    MoveWriter w(moves);
+    const Bitboard occ = board.occupancy();
+    const Bitboard empty = ~occ;
+    const Piece first = pieceByColorAndType[c][PAWN];
+
+    pawnPushes(w, c, pieces[first], empty, scores);
 
     for (Bitboard b = pieces[first + KNIGHT]; b;) {
         const unsigned s = popSquare(b);
