@@ -18,8 +18,11 @@ public:
     SearchClock(const SearchClock&) = delete;
     SearchClock& operator=(const SearchClock&) = delete;
 
-    // Environment: the searching flag that "stop" clears, and where the command thread
-    // writes the time of a ponderhit (null: none comes).
+    // Environment: the searching flag that "stop" clears, and, while a "go ponder"
+    // search runs, when the opponent played the expected move ("ponderhit"), in
+    // nowMs() milliseconds, 0 until then (null: no ponderhit comes). The command thread
+    // writes it once; the search then turns into the search of its line without
+    // "ponder", every deadline counted from that moment.
     std::atomic<bool>* searching = &ownFlag;
     std::atomic<int64_t>* ponderHit = nullptr;
 
