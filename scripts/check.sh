@@ -85,7 +85,8 @@ echo "== clock games on the release build, alone"
 ctest --test-dir build/release -L timing -j1 --verbose
 
 echo "== match harness self-test"
-(cd tools/match && { [ -d node_modules ] || npm ci --silent --no-audit --no-fund; } && node --test test/)
+[ -d tools/match/node_modules ] || scripts/npm-ci.sh tools/match
+(cd tools/match && node --test test/)
 
 # The page over the WebAssembly engine, in Debian's headless Chromium: a game, analysis
 # lines against build/release/tessaryn's, the special moves, a clock, offline use.

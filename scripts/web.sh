@@ -22,7 +22,7 @@ fi
 stamp=page/node_modules/.lock-installed
 if ! cmp -s page/package-lock.json "$stamp"; then
   echo "== the page's npm packages (npm ci in page/)"
-  (cd page && npm ci --silent --no-audit --no-fund)
+  scripts/npm-ci.sh page
   cp page/package-lock.json "$stamp"
 fi
 
