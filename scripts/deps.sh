@@ -8,9 +8,10 @@
 #   scripts/deps.sh check   everything scripts/check.sh needs: CMake and Ninja, the 32-bit
 #                           runtime, googletest, clang with its sanitizer and fuzzer
 #                           runtimes, the Windows and aarch64 cross tools with wine and
-#                           qemu-user, Node.js, Emscripten and stockfish, man and groff,
-#                           Chromium with a font for the page's browser test, and the
-#                           pinned clang-format (from npm, into build/clang-format)
+#                           qemu-user, Node.js and stockfish, man and groff, Emscripten
+#                           and Chromium (the WebAssembly build and its browser test,
+#                           the page's test) with a font, and the pinned clang-format
+#                           (from npm, into build/clang-format)
 set -euo pipefail
 mode=${1:-build}
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -59,7 +60,7 @@ need_cmd() { command -v "$1" >/dev/null 2>&1 || want+=("$(package "${@:2}")"); }
 tools() {
   need_cmd make make
   need_cmd g++ g++
-  if [ "$mode" = web ] || [ "$mode" = check ]; then
+  if [ "$mode" = web ]; then
     need_cmd node nodejs
     need_cmd npm npm
     need_cmd em++ emscripten
@@ -77,10 +78,11 @@ tools() {
   need_cmd aarch64-linux-gnu-ld binutils-aarch64-linux-gnu
   need_cmd node nodejs
   need_cmd npm npm
+  need_cmd em++ emscripten
+  need_cmd chromium chromium
   [ -e /usr/src/googletest/CMakeLists.txt ] || want+=(googletest)
   echo '#include <benchmark/benchmark.h>' | g++ -E -x c++ - >/dev/null 2>&1 || want+=(libbenchmark-dev)
   [ -x /usr/games/stockfish ] || command -v stockfish >/dev/null 2>&1 || want+=(stockfish)
-  need_cmd chromium chromium
   [ -e /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf ] || want+=(fonts-dejavu-core)
 }
 
