@@ -3,9 +3,9 @@
 # x86, AddressSanitizer+UBSan and ThreadSanitizer builds, deep perft counts and the
 # bench signature of both release binaries, the Chess960 perft table on the x86-64 one,
 # the compiler-only `make` build, the Windows binary under wine and the aarch64 binary
-# under qemu-user, the WebAssembly package under node and in headless Chromium, clock
-# games against the release binary (alone, as they measure real replies), the web page
-# in headless Chromium, a short match and a short fuzzing run; first the source layout,
+# under qemu-user, the WebAssembly package under node and in headless Chromium, the web
+# page in headless Chromium, clock games against the release binary (alone, as they
+# measure real replies), a short match and a short fuzzing run; first the source layout,
 # the include layers and the man page.
 # Environment: JOBS=N parallel build and test jobs (default: every processor).
 set -euo pipefail
@@ -87,6 +87,12 @@ echo "== WebAssembly: make wasm, the package under node and in headless Chromium
 make --no-print-directory -j "$jobs" wasm >/dev/null
 (cd web/test && { [ -d node_modules ] || npm ci --silent --no-audit --no-fund; } && node --test node.test.js browser.test.js)
 
+# The page over the WebAssembly engine, in Debian's headless Chromium: a game, analysis
+# lines against build/release/tessaryn's, the special moves, a clock, offline use; about a minute.
+echo "== the web page in headless Chromium"
+scripts/web.sh build build/page
+(cd page && PAGE_DIR=../build/page TESSARYN=../build/release/tessaryn node --test test/)
+
 # About two and a half minutes: --verbose shows each game's "[ clock game ]" lines as
 # they are played.
 echo "== clock games on the release build, alone"
@@ -95,12 +101,6 @@ ctest --test-dir build/release -L timing -j1 --verbose
 echo "== match harness self-test"
 [ -d tools/match/node_modules ] || scripts/npm-ci.sh tools/match
 (cd tools/match && node --test test/)
-
-# The page over the WebAssembly engine, in Debian's headless Chromium: a game, analysis
-# lines against build/release/tessaryn's, the special moves, a clock, offline use.
-echo "== the web page in headless Chromium"
-scripts/web.sh build build/page
-(cd page && PAGE_DIR=../build/page TESSARYN=../build/release/tessaryn node --test test/)
 
 echo "== short match against stockfish"
 node tools/match/match.js --engine build/release/tessaryn --games 8 --tc 2+0.05 --concurrency 2
