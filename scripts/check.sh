@@ -87,8 +87,9 @@ echo "== WebAssembly: make wasm, the package under node and in headless Chromium
 make --no-print-directory -j "$jobs" wasm >/dev/null
 (cd web/test && { [ -d node_modules ] || npm ci --silent --no-audit --no-fund; } && node --test node.test.js browser.test.js)
 
-# The page over the WebAssembly engine, in Debian's headless Chromium: a game, analysis
-# lines against build/release/tessaryn's, the special moves, a clock, offline use; about a minute.
+# About a minute: the page over the WebAssembly engine, in Debian's headless Chromium (a
+# game, analysis lines against build/release/tessaryn's, the special moves, a clock,
+# offline use).
 echo "== the web page in headless Chromium"
 scripts/web.sh build build/page
 (cd page && PAGE_DIR=../build/page TESSARYN=../build/release/tessaryn node --test test/)
