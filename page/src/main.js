@@ -169,6 +169,7 @@ class Clock {
     return this.time[color] - (this.running === color ? performance.now() - this.since : 0);
   }
   start(color) {
+    this.stop();
     this.running = color;
     this.since = performance.now();
   }
@@ -235,7 +236,7 @@ function newGame() {
 
 function goLine(ponder = false) {
   const c = play.clock;
-  if (!c) return ponder ? 'go ponder infinite' : `go movetime ${play.movetime}`;
+  if (!c) return `go ${ponder ? 'ponder ' : ''}movetime ${play.movetime}`;
   const t = color => Math.max(1, Math.round(c.left(color)));
   return `go ${ponder ? 'ponder ' : ''}wtime ${t('white')} btime ${t('black')} winc ${c.increment} binc ${c.increment}`;
 }
@@ -577,10 +578,12 @@ function message(text, kind = 'info') {
   box.hidden = !text;
 }
 
+// The engine log for the curious: every line but the current-move reports, the last 500.
 function log(line, direction) {
+  if (line.includes(' currmove ')) return;
   const box = $('#log');
   box.append(el('div', { class: direction }, (direction === 'in' ? '> ' : '') + line));
-  while (box.childElementCount > 400) box.firstChild.remove();
+  while (box.childElementCount > 500) box.firstChild.remove();
 }
 
 // Controls for the options the engine declared.

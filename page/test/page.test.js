@@ -55,8 +55,24 @@ const url = s => `http://127.0.0.1:${s.address().port}/`;
 
 // A fresh browser context (its own storage and service workers) with the page loaded and
 // its engine ready; every console error and uncaught exception is kept in page.errors.
+// The engine's lines both ways are in the page's sentLines and engineLines.
 async function open({ site = server } = {}) {
   const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
+  // Every line the page posts to the engine's worker and every line it gets back.
+  await context.addInitScript(() => {
+    window.sentLines = [];
+    window.engineLines = [];
+    window.Worker = class extends window.Worker {
+      constructor(...args) {
+        super(...args);
+        this.addEventListener('message', e => window.engineLines.push(String(e.data)));
+      }
+      postMessage(message, ...rest) {
+        window.sentLines.push(String(message));
+        return super.postMessage(message, ...rest);
+      }
+    };
+  });
   const page = await context.newPage();
   page.errors = [];
   page.on('console', m => m.type() === 'error' && page.errors.push(m.text()));
@@ -165,8 +181,8 @@ describe('the page in Chromium', () => {
     await startGame(page, { side: 'white', movetime: 200, level: levels[1] });
     if (levels.length > 1) {
       assert.deepEqual(levels.slice(0, 2), ['full', '800']);
-      const sent = await page.$$eval('#log .in', l => l.map(e => e.textContent));
-      assert.ok(sent.includes('> setoption name UCI_LimitStrength value true') && sent.includes('> setoption name UCI_Elo value 800'), sent.join(' | '));
+      const sent = await page.evaluate(() => window.sentLines);
+      assert.ok(sent.includes('setoption name UCI_LimitStrength value true') && sent.includes('setoption name UCI_Elo value 800'), sent.join(' | '));
       assert.equal(await page.textContent('#player-top .name'), 'Tessaryn (800)');
     }
     const rand = random(7);
@@ -223,7 +239,7 @@ describe('the page in Chromium', () => {
     });
     await page.click('#analyse-toggle');
     await page.waitForFunction(d => window.shownLines.filter(l => l.depth > d).length >= 3, depth, { timeout: 240000 });
-    if (await page.$$eval('#log .out', l => l.some(e => e.textContent.startsWith('option name UCI_ShowWDL ')))) {
+    if (await page.evaluate(() => window.engineLines.some(l => l.startsWith('option name UCI_ShowWDL ')))) {
       // Win, draw and loss in per cent for each line, where the engine has them.
       for (const text of await page.$$eval('#lines .line .wdl', l => l.map(e => e.textContent))) {
         const figures = text.split(' / ').map(Number);
@@ -323,30 +339,38 @@ describe('the page in Chromium', () => {
   test('pondering on the person\'s time, a take-back, the board flipped, resigning, the PGN downloaded', { timeout: 180000 }, async () => {
     const session = await open();
     const { page } = session;
-    const sent = () => page.$$eval('#log .in', l => l.map(e => e.textContent.slice(2)));
-    // The position the engine ponders on, once it does for the count-th time.
-    const pondering = async count => {
-      await page.waitForFunction(n => [...document.querySelectorAll('#log .in')].filter(e => e.textContent.startsWith('> go ponder')).length >= n, count, { timeout: 60000 });
+    const sent = () => page.evaluate(() => window.sentLines);
+    // The first time the engine ponders after the from-th line sent: that line's index
+    // and the ponder move (the last move of the position before it).
+    const pondering = async (from = 0) => {
+      await page.waitForFunction(n => window.sentLines.slice(n).some(l => l.startsWith('go ponder')), from, { timeout: 60000 });
       const lines = await sent();
-      return lines[lines.findLastIndex(l => l.startsWith('go ponder')) - 1];
+      const index = lines.findIndex((l, i) => i >= from && l.startsWith('go ponder'));
+      return { index, move: lines[index - 1].split(' ').at(-1) };
     };
     const moves = n => page.waitForFunction(k => document.querySelectorAll('#moves .move').length === k, n, { timeout: 60000 });
     await page.check('#new-game input[name="ponder"]');
+    // Without a clock the pondering search has the game's time a move.
+    await startGame(page, { side: 'black', movetime: 200 });
+    const untimed = await pondering();
+    assert.equal((await sent())[untimed.index], 'go ponder movetime 200');
+    await move(page, untimed.move.slice(0, 2), untimed.move.slice(2, 4));
+    await moves(3);
+    const start = (await sent()).length;
     await startGame(page, { side: 'black', clock: '3+2' });
     assert.ok((await sent()).includes('setoption name Ponder value true'));
     // The move it expects: a ponderhit, and its answer.
-    const expected = (await pondering(1)).split(' ').at(-1);
-    await move(page, expected.slice(0, 2), expected.slice(2, 4));
+    const expected = await pondering(start);
+    await move(page, expected.move.slice(0, 2), expected.move.slice(2, 4));
     await moves(3);
-    assert.ok((await sent()).includes('ponderhit'));
+    assert.equal((await sent())[expected.index + 1], 'ponderhit');
     // Another move: the pondering stops and a new search answers.
-    const ponder = (await pondering(2)).split(' ').at(-1);
+    const { index: second, move: ponder } = await pondering(expected.index + 1);
     const before = await fen(page);
     const other = new Chess(before).moves({ verbose: true }).find(m => m.from + m.to !== ponder.slice(0, 4));
     await move(page, other.from, other.to);
     await moves(5);
     const lines = await sent();
-    const second = lines.findIndex((l, i) => l.startsWith('go ponder') && lines.slice(0, i).some(k => k.startsWith('go ponder')));
     assert.deepEqual(lines.slice(second + 1, second + 4).map(l => l.split(' ')[0]), ['stop', 'position', 'go'], lines.slice(second).join(' | '));
     assert.match(lines[second + 3], /^go wtime \d+ btime \d+ winc 2000 binc 2000$/);
     await page.click('#takeback');
