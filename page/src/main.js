@@ -63,7 +63,13 @@ const ground = Chessground($('#board'), {
   movable: { free: false, showDests: true, events: { after: (orig, dest) => boardMove(orig, dest) } },
   premovable: { enabled: false },
   draggable: { showGhost: true },
-  drawable: { enabled: true },
+  drawable: {
+    enabled: true,
+    brushes: {
+      best: { key: 'tb', color: '#3c8c2c', opacity: 0.8, lineWidth: 12 },
+      other: { key: 'to', color: '#2d6fc4', opacity: 0.55, lineWidth: 8 },
+    },
+  },
 });
 
 function shown() {
@@ -89,6 +95,7 @@ function renderBoard() {
       dests: movable ? chessgroundDests(pos, { chess960: game.chess960 }) : new Map(),
     },
   });
+  renderArrows();
   $('#board-wrap').dataset.fen = makeFen(pos.toSetup());
   $('#board-wrap').dataset.orientation = orientation;
   $('#board-wrap').dataset.movable = movable ? pos.turn : '';
@@ -417,6 +424,7 @@ function analyse() {
       analysis.lines[info.multipv - 1] = info;
       renderLine(info.multipv - 1);
       renderEvalBar();
+      renderArrows();
     },
   });
 }
@@ -485,6 +493,18 @@ function renderLine(i) {
   if (wdl) children.push(el('span', { class: 'wdl', title: 'win / draw / loss for White, per cent' }, `${wdl.map(x => (x / 10).toFixed(1)).join(' / ')}`));
   children.push(meta, pv);
   row.replaceChildren(...children);
+}
+
+// The first move of each line as an arrow on the board: the best one green.
+function renderArrows() {
+  const shapes = [];
+  if (tab === 'analyse' && analysis.running) {
+    analysis.lines.forEach((info, i) => {
+      const move = info && info.pv[0];
+      if (move) shapes.push({ orig: move.slice(0, 2), dest: move.slice(2, 4), brush: i ? 'other' : 'best' });
+    });
+  }
+  ground.setAutoShapes(shapes.reverse());
 }
 
 function playLine(line, j) {
