@@ -357,7 +357,7 @@ describe('the page in Chromium', () => {
     await move(page, untimed.move.slice(0, 2), untimed.move.slice(2, 4));
     await moves(3);
     const start = (await sent()).length;
-    await startGame(page, { side: 'black', clock: '3+2' });
+    await startGame(page, { side: 'black', clock: '1+0' });
     assert.ok((await sent()).includes('setoption name Ponder value true'));
     // The move it expects: a ponderhit, and its answer.
     const expected = await pondering(start);
@@ -372,7 +372,7 @@ describe('the page in Chromium', () => {
     await moves(5);
     const lines = await sent();
     assert.deepEqual(lines.slice(second + 1, second + 4).map(l => l.split(' ')[0]), ['stop', 'position', 'go'], lines.slice(second).join(' | '));
-    assert.match(lines[second + 3], /^go wtime \d+ btime \d+ winc 2000 binc 2000$/);
+    assert.match(lines[second + 3], /^go wtime \d+ btime \d+ winc 0 binc 0$/);
     await page.click('#takeback');
     assert.equal(await fen(page), before);
     assert.equal((await sans(page)).length, 3);
@@ -383,7 +383,7 @@ describe('the page in Chromium', () => {
     const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
     const saved = await readFile(await download.path(), 'utf8');
     assert.equal(saved, await page.inputValue('#pgn'));
-    assert.match(saved, /\[Black "You"\]\n\[Result "1-0"\][\s\S]*\[TimeControl "180\+2"\][\s\S]*\[Termination "normal"\]/);
+    assert.match(saved, /\[Black "You"\]\n\[Result "1-0"\][\s\S]*\[TimeControl "60\+0"\][\s\S]*\[Termination "normal"\]/);
     const check = new Chess();
     check.loadPgn(saved);
     assert.equal(check.history().length, 3);
