@@ -121,7 +121,7 @@ async function boardMove(orig, dest) {
 }
 
 // The four pieces a pawn may become, over its square; resolves with the letter, or ''
-// when the person clicks elsewhere.
+// when the person clicks elsewhere or presses Escape.
 function choosePromotion(dest, color) {
   const box = $('#promotion');
   box.replaceChildren();
@@ -132,18 +132,23 @@ function choosePromotion(dest, color) {
   box.classList.toggle('from-bottom', !fromTop);
   box.hidden = false;
   return new Promise(resolve => {
+    const outside = e => {
+      if ((e.type === 'keydown' && e.key === 'Escape') || (e.type === 'pointerdown' && !box.contains(e.target))) done('');
+    };
     const done = letter => {
       box.hidden = true;
-      box.onclick = null;
+      document.removeEventListener('pointerdown', outside, true);
+      document.removeEventListener('keydown', outside, true);
       resolve(letter);
     };
+    document.addEventListener('pointerdown', outside, true);
+    document.addEventListener('keydown', outside, true);
     for (const [role, letter] of [['queen', 'q'], ['knight', 'n'], ['rook', 'r'], ['bishop', 'b']]) {
       box.append(
         el('button', { class: 'promote', 'data-role': role, title: role, onclick: e => (e.stopPropagation(), done(letter)) },
           el('piece', { class: `${role} ${color}` })),
       );
     }
-    box.onclick = () => done('');
   });
 }
 

@@ -281,6 +281,10 @@ describe('the page in Chromium', () => {
     assert.match(await page.textContent('#message'), /not legal/);
     assert.equal(await fen(page), '4k3/P7/8/8/8/8/8/4K3 w - - 0 1');
     await move(page, 'a7', 'a8', 'drag');
+    await page.keyboard.press('Escape'); // changed its mind: the pawn goes back
+    assert.equal(await page.isVisible('#promotion'), false);
+    assert.equal(await fen(page), '4k3/P7/8/8/8/8/8/4K3 w - - 0 1');
+    await move(page, 'a7', 'a8', 'drag');
     await page.click('#promotion button[data-role="knight"]');
     assert.equal(await fen(page), 'N3k3/8/8/8/8/8/8/4K3 b - - 0 1');
     await setFen(page, 'r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQkq - 0 1');
