@@ -84,7 +84,8 @@ done
 # "stop" and "quit" in a Web Worker of a cross-origin isolated page in Chromium).
 echo "== WebAssembly: make wasm, the package under node and in headless Chromium"
 make --no-print-directory -j "$jobs" wasm >/dev/null
-(cd web/test && { [ -d node_modules ] || npm ci --silent --no-audit --no-fund; } && node --test node.test.js browser.test.js)
+[ -d web/test/node_modules ] || scripts/npm-ci.sh web/test
+(cd web/test && node --test node.test.js browser.test.js)
 
 # About two and a half minutes: --verbose shows each game's "[ clock game ]" lines as
 # they are played.
@@ -92,7 +93,8 @@ echo "== clock games on the release build, alone"
 ctest --test-dir build/release -L timing -j1 --verbose
 
 echo "== match harness self-test"
-(cd tools/match && { [ -d node_modules ] || npm ci --silent --no-audit --no-fund; } && node --test test/)
+[ -d tools/match/node_modules ] || scripts/npm-ci.sh tools/match
+(cd tools/match && node --test test/)
 
 echo "== short match against stockfish"
 node tools/match/match.js --engine build/release/tessaryn --games 8 --tc 2+0.05 --concurrency 2
