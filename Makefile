@@ -9,7 +9,7 @@ CXX ?= g++
 # an .exe statically linked for Windows.
 MACHINE := $(shell $(CXX) -dumpmachine 2>/dev/null)
 ifeq ($(MACHINE),)
-  ifneq ($(filter-out help clean uninstall,$(or $(MAKECMDGOALS),all)),)
+  ifneq ($(filter-out help clean uninstall wasm,$(or $(MAKECMDGOALS),all)),)
     $(error cannot run the compiler '$(CXX)')
   endif
 endif

@@ -85,7 +85,8 @@ done
 # "stop" and "quit" in a Web Worker of a cross-origin isolated page in Chromium).
 echo "== WebAssembly: make wasm, the package under node and in headless Chromium"
 make --no-print-directory -j "$jobs" wasm >/dev/null
-(cd web/test && { [ -d node_modules ] || npm ci --silent --no-audit --no-fund; } && node --test node.test.js browser.test.js)
+[ -d web/test/node_modules ] || scripts/npm-ci.sh web/test
+(cd web/test && node --test node.test.js browser.test.js)
 
 # About a minute: the page over the WebAssembly engine, in Debian's headless Chromium (a
 # game, analysis lines against build/release/tessaryn's, the special moves, a clock,

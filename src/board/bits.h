@@ -37,8 +37,8 @@
 // Without the POPCNT instruction the compiler calls a slow library routine; the
 // parallel bit count below is a handful of inline instructions instead. Every aarch64
 // processor counts bits with its vector unit, and WebAssembly has a bit-count
-// instruction. A 32-bit build counts pairs and nibbles
-// in each half, then adds the halves' nibble counts (at most 8 each) before the bytes.
+// instruction. A 32-bit build counts pairs and nibbles in each half, then adds the
+// halves' nibble counts (at most 8 each) before the bytes.
 constexpr int popcount(Bitboard b) {
 #if defined(__POPCNT__) || defined(__aarch64__) || defined(__wasm__)
     return std::popcount(b);

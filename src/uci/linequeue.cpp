@@ -39,8 +39,11 @@ LineQueue& hostLines() {
 }
 }  // namespace
 
-// Called by the JavaScript host (web/src/post.js) on its own thread, one line at a time.
-extern "C" EMSCRIPTEN_KEEPALIVE void tessaryn_input(const char* line) { hostLines().push(line); }
+// Called by the JavaScript host (web/src/post.js) on its own thread, one line at a time,
+// with the line's bytes as they came (any byte, a zero byte too).
+extern "C" EMSCRIPTEN_KEEPALIVE void tessaryn_input(const char* bytes, size_t length) {
+    hostLines().push(std::string(bytes, length));
+}
 extern "C" EMSCRIPTEN_KEEPALIVE void tessaryn_end_input() { hostLines().close(); }
 
 std::istream& commandInput() {

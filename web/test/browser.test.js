@@ -57,15 +57,20 @@ test('the worker in chromium answers as the native engine does', async (t) => {
   await page.goto(`http://127.0.0.1:${server.address().port}/index.html`);
   assert.strictEqual(await page.evaluate(() => self.crossOriginIsolated), true);
 
-  // The page's lines, read as they come, and its post().
-  let read = 0;
+  // The page's lines, read in order as they come (one read at a time), and its post().
   const session = new Session((line) => page.evaluate((l) => post(l), line));
-  const poll = setInterval(async () => {
-    const fresh = await page.evaluate((from) => lines.slice(from), read).catch(() => []);
-    read += fresh.length;
-    fresh.forEach(({ line }) => session.receive(line));
-  }, 10);
-  t.after(() => clearInterval(poll));
+  let reading = true;
+  const reader = (async () => {
+    for (let read = 0; reading; await new Promise((resolve) => setTimeout(resolve, 5))) {
+      const fresh = await page.evaluate((from) => lines.slice(from), read).catch(() => []);
+      read += fresh.length;
+      fresh.forEach(({ line }) => session.receive(line));
+    }
+  })();
+  t.after(async () => {
+    reading = false;
+    await reader;
+  });
 
   // The page posted "uci" before the worker had loaded.
   const reply = await session.next(/^uciok$/);

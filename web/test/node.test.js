@@ -71,6 +71,28 @@ test('a session whose lines arrive one by one gives the fixed-depth fingerprints
   assert.strictEqual(await engine.exited, 0, 'the end of input ends the engine');
 });
 
+test('bad input leaves the engine answering, and comes back byte for byte', async () => {
+  const engine = start();
+  const long = 'x'.repeat(4 << 20);
+  const cases = [
+    [Buffer.from(long), `Unknown command(${long}). `],
+    [Buffer.from('uci\0 after a zero byte'), 'Unknown command(uci\0 after a zero byte). '],
+    [Buffer.from('uci \u00e9\u2654'), 'id name Tessaryn 1.0'],
+    [Buffer.from([0xff, 0xfe, 0x80, 0x41]), 'Unknown command(\ufffd\ufffd\ufffdA). '],
+    [Buffer.from('position startpos moves e2e4 e7e5 e1e8\r'), 'info string illegal move e1e8: the moves from it on are not played'],
+    [Buffer.from(''), 'Unknown command(). '],
+  ];
+  for (const [line, first] of cases) {
+    engine.child.stdin.write(Buffer.concat([line, Buffer.from('\nisready\n')]));
+    const answer = await engine.next(/^readyok$/);
+    assert.strictEqual(answer.find((l) => !l.startsWith('Tessaryn. ')), first);
+  }
+  engine.send('go depth 3');
+  assert.match((await engine.next(/^bestmove /)).pop(), /^bestmove /);
+  engine.send('quit');
+  assert.strictEqual(await engine.exited, 0);
+});
+
 test('the packed tarball installs into an empty folder and `npx tessaryn` answers UCI', async () => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'tessaryn-npm-'));
   try {
