@@ -42,6 +42,7 @@ await build({
   logLevel: 'warning',
 });
 for (const f of ['index.html', 'icon.svg', '_headers', '.htaccess']) copyFileSync(join(here, f), join(out, f));
+copyFileSync(join(here, '..', 'LICENSE'), join(out, 'LICENSE'));
 for (const f of engineFiles) copyFileSync(join(engineDir, f), join(out, f));
 
 // The service worker keeps every file the page loads; its version is their checksum, so

@@ -3,7 +3,7 @@
 // default 127.0.0.1).
 import { createServer } from 'node:http';
 import { readFile, stat } from 'node:fs/promises';
-import { extname, join, normalize, resolve } from 'node:path';
+import { basename, extname, join, normalize, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const types = {
@@ -30,7 +30,8 @@ export function serve(dir, { port = 8080, host = '127.0.0.1', isolation = true }
     try {
       if ((await stat(file)).isDirectory()) file = join(file, 'index.html');
       const body = await readFile(file);
-      const headers = { 'Content-Type': types[extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-cache' };
+      const type = types[extname(file)] || (basename(file) === 'LICENSE' ? types['.txt'] : 'application/octet-stream');
+      const headers = { 'Content-Type': type, 'Cache-Control': 'no-cache' };
       if (isolation) Object.assign(headers, { 'Cross-Origin-Opener-Policy': 'same-origin', 'Cross-Origin-Embedder-Policy': 'require-corp' });
       res.writeHead(200, headers).end(req.method === 'HEAD' ? undefined : body);
     } catch {
