@@ -80,7 +80,7 @@ for binary in build/tessaryn-windows.exe build/tessaryn-aarch64; do
   scripts/uci-check.sh "$binary"
 done
 
-# About half a minute: the build with Emscripten, then its tests (bench signature,
+# About 15 s: the build with Emscripten, then its tests (bench signature,
 # fixed-depth fingerprints, a UCI session, the packed tarball under node; the same and
 # "stop" and "quit" in a Web Worker of a cross-origin isolated page in Chromium).
 echo "== WebAssembly: make wasm, the package under node and in headless Chromium"

@@ -23,3 +23,9 @@ Module['printErr'] = function (line) {
 if (typeof process == 'object' && typeof require == 'function' && require('worker_threads').isMainThread) {
   Module['wasmBinary'] = require('fs').readFileSync(require('path').join(__dirname, 'tessaryn.wasm'));
 }
+// A Web Worker of a page that is not cross-origin isolated has no shared memory, and the
+// engine's threads cannot start: it says why, as the one line it writes.
+if (typeof importScripts == 'function' && self.crossOriginIsolated === false) {
+  postMessage('info string Tessaryn needs a cross-origin isolated page: serve it with ' +
+    'Cross-Origin-Opener-Policy: same-origin and Cross-Origin-Embedder-Policy: require-corp');
+}

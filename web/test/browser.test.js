@@ -14,8 +14,8 @@ const browserPath = process.env.CHROMIUM || '/usr/bin/chromium';
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
 
 // The test page and the package's files, each with the headers a page needs for the
-// engine's threads.
-function serve() {
+// engine's threads (or, with `isolated` false, without them).
+function serve(isolated = true) {
   const server = http.createServer((req, res) => {
     const name = path.basename(new URL(req.url, 'http://x').pathname) || 'index.html';
     const file = name === 'index.html' ? path.join(__dirname, 'page/index.html') : path.join(packageDir, name);
@@ -23,32 +23,34 @@ function serve() {
       res.writeHead(404).end();
       return;
     }
-    res.writeHead(200, {
-      'Content-Type': types[path.extname(file)] || 'application/octet-stream',
-      'Cross-Origin-Opener-Policy': 'same-origin',
-      'Cross-Origin-Embedder-Policy': 'require-corp',
-    });
+    const isolation = { 'Cross-Origin-Opener-Policy': 'same-origin', 'Cross-Origin-Embedder-Policy': 'require-corp' };
+    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream', ...(isolated ? isolation : {}) });
     fs.createReadStream(file).pipe(res);
   });
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
-test('the worker in chromium answers as the native engine does', async (t) => {
-  const server = await serve();
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tessaryn-chromium-'));
-  // Chromium's sandbox does not run as root.
-  const context = await chromium.launchPersistentContext(profile, {
+// One browser for the tests, with a fresh profile; Chromium's sandbox does not run as
+// root.
+let context;
+const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tessaryn-chromium-'));
+test.before(async () => {
+  context = await chromium.launchPersistentContext(profile, {
     executablePath: browserPath,
     headless: true,
     chromiumSandbox: process.getuid() !== 0,
     args: ['--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'],
   });
-  t.after(async () => {
-    await context.close();
-    server.close();
-    fs.rmSync(profile, { recursive: true, force: true });
-  });
-  const page = context.pages()[0] || (await context.newPage());
+});
+test.after(async () => {
+  await context.close();
+  fs.rmSync(profile, { recursive: true, force: true });
+});
+
+test('the worker in chromium answers as the native engine does', async (t) => {
+  const server = await serve();
+  t.after(() => server.close());
+  const page = await context.newPage();
   const pageErrors = [];
   page.on('pageerror', (error) => pageErrors.push(String(error)));
   page.on('console', (message) => {
@@ -105,4 +107,13 @@ test('the worker in chromium answers as the native engine does', async (t) => {
   await assert.rejects(session.next(/^readyok$/, 1000));
   assert.deepStrictEqual(await page.evaluate(() => errors), []);
   assert.deepStrictEqual(pageErrors, []);
+});
+
+test('a page that is not cross-origin isolated is told why the engine cannot start', async (t) => {
+  const server = await serve(false);
+  t.after(() => server.close());
+  const page = await context.newPage();
+  await page.goto(`http://127.0.0.1:${server.address().port}/index.html`);
+  await page.waitForFunction(() => lines.length > 0, null, { timeout: 10000 });
+  assert.match((await page.evaluate(() => lines[0].line)), /^info string Tessaryn needs a cross-origin isolated page: /);
 });
