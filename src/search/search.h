@@ -66,6 +66,20 @@ public:
     // writes it once; the search then turns into the search of its line without
     // "ponder", every deadline counted from that moment.
     std::atomic<int64_t>* ponderHit = nullptr;
+    // Syzygy tables, read when the search starts: positions with at most `pieces` pieces
+    // (0: no probing) and no castling right are probed, at nodes of at least
+    // `probeDepth` (any depth with fewer pieces) whose last move was a capture or a pawn
+    // move, and at the root; `fiftyMoveRule` says whether a cursed win is a draw.
+    // `showHits` (tables were found) adds the hit count to the info lines.
+    struct Tablebases {
+        int pieces = 0;
+        int probeDepth = 1;
+        bool fiftyMoveRule = true;
+        bool showHits = false;
+    } tablebases;
+    int64_t tbHits = 0;
+    // Whether each score carries the side to move's win, draw and loss chances.
+    bool showWdl = false;
 
     // Takes the limits of a "go" line: the depth and deadline they give, the budget of a
     // timed search, and how long the first iteration may run at most.
@@ -88,6 +102,9 @@ public:
     // children use the next entry.
     int pvSearch(Board& b, int alpha, int beta, int depth, SearchPly* node);
     int quiescence(Board& b, int alpha, int beta, int depthLeft, PvLine& pv);
+    // The tables' value of a node (see `tablebases`), the hit counted and stored as an
+    // exact score; false when the node is not probed or the tables cannot tell.
+    bool probeTablebase(Board& b, int depth, int ply, int& value);
     // The root moves, the deepening, and the answer.
     int iterativeDeepening(Board& b);
 
@@ -146,6 +163,17 @@ private:
     // the search of its line (its deadline, its depth, whether it waits for "stop").
     bool ponderHitArrived();
     std::string hashFullText() const;
+    // The root answered from the tables when they hold it: each line printed, the best
+    // move in `best`; false when the search must run. With the win/draw/loss tables only,
+    // the root's moves are narrowed to those that keep its value.
+    bool answerFromTablebase(Board& b, Move& best);
+    // " wdl W D L" for a score of the root, when asked for.
+    std::string wdlText(int score) const;
+    // " tbhits T" when tables were found.
+    std::string tbHitsText() const;
+    // The lines of the adopted iteration again, with the whole search's time and nodes:
+    // a client reads a move's score from the last lines before "bestmove".
+    void repeatAdoptedLines();
     // " ponder <move>" when asked for and the last adopted line goes on after `best`.
     std::string ponderText(const Move& best) const;
 
@@ -186,6 +214,19 @@ private:
     const MoveIterator* rootList = &rootMoves;
     // The printed line of the last adopted iteration (line 1), for the ponder move.
     std::string lastLine;
+    // The root position and the material of it that the win/draw/loss model reads.
+    const Board* rootBoard = nullptr;
+    int rootMaterial = 0;
+    // The score lines of the adopted iteration, each as the text before " time" and the
+    // text from " pv" on; and whether they were printed before a ponderhit that the
+    // search has seen since (they are then printed again before "bestmove").
+    struct ScoreLine {
+        std::string head;
+        std::string pv;
+    };
+    std::vector<ScoreLine> adoptedLines;
+    bool linesBeforePonderHit = false;
+    int64_t searchStartUs = 0;
     // Set by search() when neither a deadline nor a node limit applies: the stop test
     // then reads only the flag.
     bool nothingToPoll = false;
