@@ -73,7 +73,7 @@ BINARY := $(BUILDDIR)/tessaryn$(if $(WINDOWS),.exe,)
 # builds without tablebases and declares no Syzygy option.
 FATHOM_DIR := build/fathom/src
 FATHOM := $(if $(wildcard $(FATHOM_DIR)/tbprobe.c),1,)
-FATHOM_CC ?= $(subst clang++,clang,$(subst g++,gcc,$(CXX)))
+FATHOM_CC ?= $(subst g++,gcc,$(subst clang++,clang,$(CXX)))
 FATHOM_AR ?= $(if $(IS_CLANG),$(shell $(firstword $(FATHOM_CC)) -print-prog-name=llvm-ar),$(subst gcc,gcc-ar,$(firstword $(FATHOM_CC))))
 FATHOM_LIB := $(BUILDDIR)/fathom/libfathom.a
 ifeq ($(FATHOM),1)
