@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "search_support.h"
+#include "board/gamerecord.h"
 #include "search/tablebase.h"
+#include "search_support.h"
 
 namespace {
 
@@ -163,6 +164,45 @@ TEST_F(Tablebase, NodeAfterACaptureTakesTheTablesValue) {
         EXPECT_EQ(stored.flag, EXACT);
         EXPECT_EQ(stored.score, v);
     }
+}
+
+// From each of 50 won positions of ten kinds of material, the engine with the tables
+// plays both sides (each move answered from the tables at the root) and mates within
+// the fifty-move rule, without a threefold repetition.
+TEST_F(Tablebase, WonPositionsAreWonWithinTheFiftyMoveRule) {
+    std::ifstream in(std::string(TESSARYN_SOURCE_DIR) + "/tests/data/syzygy-won.epd");
+    int games = 0;
+    for (std::string fen; std::getline(in, fen);) {
+        SCOPED_TRACE(fen);
+        ++games;
+        Board b = boardFromFen(fen);
+        const Color winner = Color(b.sideToMove);
+        GameRecord record(b);
+        bool mated = false;
+        for (int ply = 0; ply < 300; ++ply) {
+            SearchHarness h(b, 1);
+            h.search->tablebases.pieces = 4;
+            SearchLimits limits;
+            limits.depth = 2;
+            limits.named.depth = true;
+            h.search->setLimits(limits);
+            const std::vector<std::string>& lines = h.run();
+            ASSERT_FALSE(lines.empty());
+            const std::string answer = lines.back().substr(9);
+            if (answer == "(none)") {
+                mated = b.isAttacked(b.sideToMove, KING) && b.sideToMove != winner;
+                break;
+            }
+            ASSERT_EQ(lines.size(), 2u) << lines.front();  // the tables' line and "bestmove"
+            MoveBackup backup;
+            ASSERT_TRUE(playMove(b, answer, backup)) << answer;
+            ASSERT_LT(b.halfMoveClock, 100) << "fifty moves without progress after " << answer;
+            record.add(b);
+            ASSERT_LT(record.occurrences(record.last()), 3) << "threefold repetition after " << answer;
+        }
+        EXPECT_TRUE(mated);
+    }
+    EXPECT_EQ(games, 50);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes tests/data/syzygy-expected.tsv: positions of 3 and 4 pieces with the values an
+"""Writes tests/data/syzygy-expected.tsv and tests/data/syzygy-won.epd: positions of 3 and 4 pieces with the values an
 independent prober (python-chess's chess.syzygy) reads from tests/data/syzygy, for the
 engine's tablebase tests. Run once, from the repository's root, where python-chess is
 installed (the tests read only the file it writes):
@@ -14,6 +14,11 @@ legal moves that keep the first value, in coordinate notation. The random positi
 come from a fixed seed; the first lines are chosen cases (en passant, a castling
 right, a side in check), then long wins of KBNvK with a clock that curses them (and the
 losing side to move: blessed).
+
+syzygy-won.epd holds 50 won positions for the side to move, clock 0, of ten kinds of
+material (KQvK, KRvK, KPvK, KBNvK, KQvKR, KRPvK, KQvKP, KRvKP, KBBvK, KPPvK), five of each,
+each won in at least 15 plies to the next capture or pawn move (with a pawn of the
+winning side: any won position): a game from each must end in a win within the fifty-move rule.
 """
 import random
 
@@ -22,6 +27,8 @@ import chess.syzygy
 
 TABLES = "tests/data/syzygy"
 OUT = "tests/data/syzygy-expected.tsv"
+WON = "tests/data/syzygy-won.epd"
+WON_KINDS = ["KQvK", "KRvK", "KPvK", "KBNvK", "KQvKR", "KRPvK", "KQvKP", "KRvKP", "KBBvK", "KPPvK"]
 RANDOM_POSITIONS = 300
 
 MATERIAL = [
@@ -110,9 +117,22 @@ def main():
             v = value(tb, board)
             rows.append("\t".join([board.fen(), "none" if v is None else str(v), str(clock_value(tb, board, v)),
                                     " ".join(keeping_moves(tb, board, v))]))
+        won = []
+        for kind in WON_KINDS:
+            found = 0
+            while found < 5:
+                board = random_position(rng, kind)
+                if board.is_check() or board.is_game_over() or tb.probe_wdl(board) != 2:
+                    continue
+                if "P" not in kind.split("v")[0] and abs(tb.probe_dtz(board)) < 15:
+                    continue
+                won.append(board.fen())
+                found += 1
     with open(OUT, "w") as out:
         out.write("\n".join(rows) + "\n")
-    print(f"{len(rows)} positions written to {OUT}")
+    with open(WON, "w") as out:
+        out.write("\n".join(won) + "\n")
+    print(f"{len(rows)} positions written to {OUT}, {len(won)} to {WON}")
 
 
 if __name__ == "__main__":
