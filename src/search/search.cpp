@@ -618,7 +618,7 @@ void SimplePVSearch::reportIteration(const RootReport& root, int d, const PvLine
     for (int i = 0; i < count; ++i) {
         const int lineScore = pvs[i].moves[0].score;
         // A root without moves: mated or stalemated, and certain of it.
-        const std::string s = root.hasMove    ? scoreText(lineScore) + wdlText(lineScore)
+        const std::string s = root.hasMove   ? scoreText(lineScore) + wdlText(lineScore)
                               : root.inCheck ? "mate 0" + wdlText(-MATE_SCORE)
                                              : "cp 0" + std::string(showWdl ? " wdl 0 1000 0" : "");
         const std::string line = printedLine(root.board, pvs[i], root.game, mateLineLength(lineScore));

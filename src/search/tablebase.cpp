@@ -143,9 +143,9 @@ Found setPath(const std::string& path) {
 Wdl probeWdl(const Board& b) {
     if (b.castleRights[WHITE] | b.castleRights[BLACK]) return UNKNOWN;
     if (popcount(b.occupancy()) > largestPieces) return UNKNOWN;
-    const unsigned r = tb_probe_wdl(b.colorPieces[WHITE], b.colorPieces[BLACK], both(b, KING), both(b, QUEEN),
-                                    both(b, ROOK), both(b, BISHOP), both(b, KNIGHT), both(b, PAWN), 0, 0,
-                                    enPassantTarget(b), b.sideToMove == WHITE);
+    const unsigned r =
+        tb_probe_wdl(b.colorPieces[WHITE], b.colorPieces[BLACK], both(b, KING), both(b, QUEEN), both(b, ROOK),
+                     both(b, BISHOP), both(b, KNIGHT), both(b, PAWN), 0, 0, enPassantTarget(b), b.sideToMove == WHITE);
     return r == TB_RESULT_FAILED ? UNKNOWN : Wdl(r);
 }
 
@@ -155,10 +155,10 @@ bool probeRoot(const Board& root, int halfMoveClock, std::vector<RootMove>& out)
     if (popcount(root.occupancy()) > largestPieces) return false;
     unsigned results[TB_MAX_MOVES];
     const Board& b = root;
-    const unsigned r = tb_probe_root(b.colorPieces[WHITE], b.colorPieces[BLACK], both(b, KING), both(b, QUEEN),
-                                     both(b, ROOK), both(b, BISHOP), both(b, KNIGHT), both(b, PAWN),
-                                     unsigned(std::clamp(halfMoveClock, 0, 255)), 0, enPassantTarget(b),
-                                     b.sideToMove == WHITE, results);
+    const unsigned r =
+        tb_probe_root(b.colorPieces[WHITE], b.colorPieces[BLACK], both(b, KING), both(b, QUEEN), both(b, ROOK),
+                      both(b, BISHOP), both(b, KNIGHT), both(b, PAWN), unsigned(std::clamp(halfMoveClock, 0, 255)), 0,
+                      enPassantTarget(b), b.sideToMove == WHITE, results);
     if (r == TB_RESULT_FAILED || r == TB_RESULT_CHECKMATE || r == TB_RESULT_STALEMATE) return false;
     Board copy = root;
     MoveBuffer list;
@@ -171,7 +171,8 @@ bool probeRoot(const Board& root, int halfMoveClock, std::vector<RootMove>& out)
                 promotionCode(m) != TB_GET_PROMOTES(results[i]))
                 continue;
             Move legal;
-            if (copy.findLegalMove(m, legal)) out.push_back({legal, Wdl(TB_GET_WDL(results[i])), int(TB_GET_DTZ(results[i]))});
+            if (copy.findLegalMove(m, legal))
+                out.push_back({legal, Wdl(TB_GET_WDL(results[i])), int(TB_GET_DTZ(results[i]))});
             break;
         }
     }
@@ -247,8 +248,9 @@ void keepBest(std::vector<RootMove>& moves, bool fiftyMoveRule) {
     std::erase_if(moves, [&](const RootMove& m) { return counted(m.wdl, fiftyMoveRule) != best; });
     if (best == DRAW) return;
     const bool winning = best > DRAW;
-    std::stable_sort(moves.begin(), moves.end(),
-                     [winning](const RootMove& x, const RootMove& y) { return winning ? x.dtz < y.dtz : x.dtz > y.dtz; });
+    std::stable_sort(moves.begin(), moves.end(), [winning](const RootMove& x, const RootMove& y) {
+        return winning ? x.dtz < y.dtz : x.dtz > y.dtz;
+    });
 }
 
 }  // namespace tablebase

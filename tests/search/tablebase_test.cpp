@@ -44,7 +44,9 @@ std::vector<Expected> readExpected() {
 }
 
 // The fixture's -2..2 as the library's five values.
-tablebase::Wdl wdlOf(const std::string& v) { return v == "none" ? tablebase::UNKNOWN : tablebase::Wdl(std::stoi(v) + 2); }
+tablebase::Wdl wdlOf(const std::string& v) {
+    return v == "none" ? tablebase::UNKNOWN : tablebase::Wdl(std::stoi(v) + 2);
+}
 
 class Tablebase : public ::testing::Test {
 protected:
@@ -125,9 +127,14 @@ TEST(TablebaseScore, ValuesAtAPly) {
         bool fiftyMoveRule;
         int ply, score;
     } cases[] = {
-        {WIN, true, 3, WIN_SCORE - 3}, {LOSS, true, 3, 3 - WIN_SCORE},        {DRAW, true, 3, 0},
-        {CURSED_WIN, true, 3, 1},      {BLESSED_LOSS, true, 3, -1},           {CURSED_WIN, false, 3, WIN_SCORE - 3},
-        {BLESSED_LOSS, false, 3, 3 - WIN_SCORE}, {WIN, false, 0, WIN_SCORE},
+        {WIN, true, 3, WIN_SCORE - 3},
+        {LOSS, true, 3, 3 - WIN_SCORE},
+        {DRAW, true, 3, 0},
+        {CURSED_WIN, true, 3, 1},
+        {BLESSED_LOSS, true, 3, -1},
+        {CURSED_WIN, false, 3, WIN_SCORE - 3},
+        {BLESSED_LOSS, false, 3, 3 - WIN_SCORE},
+        {WIN, false, 0, WIN_SCORE},
     };
     for (const auto& c : cases) EXPECT_EQ(score(c.wdl, c.ply, c.fiftyMoveRule), c.score) << c.wdl << " " << c.ply;
 }

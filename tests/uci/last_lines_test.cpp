@@ -87,8 +87,8 @@ TEST(LastLines, APonderhitAfterTheLastScoreRepeatsIt) {
 // is the ponder move. At depth 5 the table holds none there, and none is given.
 TEST(LastLines, ALineOfOneMoveTakesTheTablesReply) {
     const std::string fen = "rnbqk2r/pp2ppbp/6p1/2p5/3PP3/2P2N2/P4PPP/R1BQKB1R w KQkq c6 0 1";
-    for (const auto& [go, answer] : {std::pair{"go depth 7", "bestmove f1b5 ponder b8c6"},
-                                     std::pair{"go depth 5", "bestmove f1b5"}}) {
+    for (const auto& [go, answer] :
+         {std::pair{"go depth 7", "bestmove f1b5 ponder b8c6"}, std::pair{"go depth 5", "bestmove f1b5"}}) {
         SCOPED_TRACE(go);
         Session s;
         s.send("setoption name Ponder value true");
