@@ -24,8 +24,8 @@ TEST(Wdl, ChancesAreConsistentAtEveryScoreAndMaterial) {
             ASSERT_LE(c.loss, previous.loss) << s;
             previous = c;
         }
-        // An even score is mostly a draw; a table win is certain.
-        EXPECT_GT(wdlChances(0, m).draw, 250);
+        // A draw is likeliest at an even score; a table win is certain.
+        EXPECT_GT(wdlChances(0, m).draw, wdlChances(300, m).draw);
         EXPECT_EQ(wdlChances(19000, m).win, 1000);
     }
 }

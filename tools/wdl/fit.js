@@ -9,10 +9,14 @@
 // held out of the fit; the predicted against the observed rates on those games are
 // printed in bins of score.
 //
-//   node tools/wdl/fit.js [--holdout K] [--max-cp N] file.pgn ...
+//   node tools/wdl/fit.js [--holdout K] [--max-cp N] [--write] file.pgn ...
 //
-// Needs chess.js from tools/match (cd tools/match && npm ci).
-import { readFileSync } from 'node:fs';
+// With --write the constants and the comment that names this command are written into
+// src/search/wdl.cpp (rebuild the engine afterwards). A game whose move text does not
+// end with its result (the last one of a file that is still being written) is left
+// out. Needs chess.js from tools/match (cd tools/match && npm ci).
+import { readFileSync, writeFileSync } from 'node:fs';
+import { basename } from 'node:path';
 import { createRequire } from 'node:module';
 
 const require = createRequire(new URL('../match/package.json', import.meta.url));
@@ -21,14 +25,16 @@ const { Chess } = require('chess.js');
 const args = process.argv.slice(2);
 let holdout = 5;
 let maxCp = 1500;
+let write = false;
 const files = [];
 for (let i = 0; i < args.length; i++) {
   if (args[i] === '--holdout') holdout = Number(args[++i]);
   else if (args[i] === '--max-cp') maxCp = Number(args[++i]);
+  else if (args[i] === '--write') write = true;
   else files.push(args[i]);
 }
 if (files.length === 0) {
-  console.error('usage: node tools/wdl/fit.js [--holdout K] [--max-cp N] file.pgn ...');
+  console.error('usage: node tools/wdl/fit.js [--holdout K] [--max-cp N] [--write] file.pgn ...');
   process.exit(2);
 }
 
@@ -46,7 +52,7 @@ function* games(text) {
     const tags = {};
     for (const m of block.matchAll(/^\[(\w+) "(.*)"\]$/gm)) tags[m[1]] = m[2];
     const body = block.replace(/^\[.*\]$/gm, '').trim();
-    if (!tags.Result || !body) continue;
+    if (!tags.Result || !body || !body.endsWith(tags.Result)) continue;
     yield { tags, body };
   }
 }
@@ -242,4 +248,19 @@ for (let i = 0; i + 1 < edges.length; i++) {
   console.log(
     `${label} ${String(bin.length).padStart(7)}  ${pm(pred[0])}/${pm(obs[0])}    ${pm(pred[1])}/${pm(obs[1])}    ${pm(pred[2])}/${pm(obs[2])}`,
   );
+}
+
+if (write) {
+  const source = new URL('../../src/search/wdl.cpp', import.meta.url);
+  const text = readFileSync(source, 'utf8');
+  const options = args.filter((a) => !files.includes(a)).join(' ');
+  const named = files.map((f) => basename(f)).join(' ');
+  const comment =
+    `// Fitted to ${gameCount} of the engine's own games by\n` + `//   node tools/wdl/fit.js ${options} ${named}\n`;
+  const updated = text
+    .replace(/\/\/ Fitted to [^\n]*\n\/\/   node tools\/wdl\/fit\.js[^\n]*\n/, comment)
+    .replace(/constexpr double A\[4\] = \{[^}]*\};/, `constexpr double A[4] = {${r(p.a).join(', ')}};`)
+    .replace(/constexpr double B\[4\] = \{[^}]*\};/, `constexpr double B[4] = {${r(p.b).join(', ')}};`);
+  writeFileSync(source, updated);
+  console.log(updated === text ? '\nsrc/search/wdl.cpp: unchanged' : '\nwritten into src/search/wdl.cpp');
 }
