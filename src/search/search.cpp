@@ -154,14 +154,6 @@ int SimplePVSearch::iterativeDeepening(Board& b) {
     const MoveIterator& searchMoves = clock.limits().searchMoves;
     if (searchMoves.count() > 0) restrictTo(rootMoves, searchMoves);
 
-    // A root without legal moves shows mate 0 when checkmated and cp 0 when stalemated.
-    const Move* firstLegalRootMove = firstLegalMove(b, rootMoves);
-    const bool rootInCheck = b.isAttacked(b.sideToMove, KING);
-
-    // The game the root belongs to, for the draws that end a printed line.
-    const GameRecord rootOnly(b);
-    const GameRecord& record = game && game->size() > 0 && game->last() == RulePosition(b) ? *game : rootOnly;
-
     lastLine.clear();
     adoptedLines.clear();
     adoptedWhilePondering = false;
@@ -170,11 +162,21 @@ int SimplePVSearch::iterativeDeepening(Board& b) {
     rootMaterial = wdlMaterial(b);
     searchStartUs = currentTimeUs();
 
+    // A root of the tables is answered from them (a root without a legal move never is),
+    // or its moves are narrowed to those that keep its value.
     Move best;
-    if (firstLegalRootMove && tablebases.pieces > 0 && answerFromTablebase(b, best)) {
+    if (tablebases.pieces > 0 && answerFromTablebase(b, best)) {
         answer(best);
         return best.score;
     }
+
+    // A root without legal moves shows mate 0 when checkmated and cp 0 when stalemated.
+    const Move* firstLegalRootMove = firstLegalMove(b, rootMoves);
+    const bool rootInCheck = b.isAttacked(b.sideToMove, KING);
+
+    // The game the root belongs to, for the draws that end a printed line.
+    const GameRecord rootOnly(b);
+    const GameRecord& record = game && game->size() > 0 && game->last() == RulePosition(b) ? *game : rootOnly;
 
     lineCount = multiPv > 1 ? std::min(multiPv, legalMoveCount(b, rootMoves)) : 1;
     if (lineCount > 1) lines.assign(size_t(lineCount), PvLine());

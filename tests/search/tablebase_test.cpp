@@ -4,6 +4,7 @@
 // probe, and a root the tables answer.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -171,6 +172,45 @@ TEST_F(Tablebase, NodeAfterACaptureTakesTheTablesValue) {
         EXPECT_EQ(stored.flag, EXACT);
         EXPECT_EQ(stored.score, v);
     }
+}
+
+// Without the distance-to-zero files the root is searched, among the moves that keep
+// its value only: in won positions where some moves throw the win away, the answer is
+// one of those that keep it.
+TEST_F(Tablebase, WithoutDistanceFilesTheRootSearchesTheMovesThatKeepTheValue) {
+    const std::filesystem::path wdlOnly = std::filesystem::temp_directory_path() / "tessaryn-wdl-only";
+    std::filesystem::remove_all(wdlOnly);
+    std::filesystem::create_directories(wdlOnly);
+    for (const auto& file : std::filesystem::directory_iterator(TABLES))
+        if (file.path().extension() == ".rtbw") std::filesystem::copy(file.path(), wdlOnly / file.path().filename());
+    EXPECT_EQ(tablebase::setPath(wdlOnly.string()).files, 35);
+    int searched = 0;
+    for (const Expected& e : readExpected()) {
+        if (e.value != "2" || e.keeping.empty() || searched == 10) continue;
+        Board b = boardFromFen(e.fen);
+        MoveBuffer all;
+        b.generateCaptures(all, b.sideToMove);
+        b.generateNonCaptures(all, b.sideToMove);
+        if (int(e.keeping.size()) * 2 > all.size()) continue;  // most moves keep the win
+        SCOPED_TRACE(e.fen);
+        SearchHarness h(b);
+        h.search->tablebases.pieces = 4;
+        SearchLimits limits;
+        limits.depth = 3;
+        limits.named.depth = true;
+        h.search->setLimits(limits);
+        const std::vector<std::string>& lines = h.run();
+        // The tables still answer a root whose moves they can value without distances
+        // (every move a capture or a pawn move, say); the others are searched.
+        if (lines.size() == 2) continue;
+        ++searched;
+        EXPECT_EQ(lines.front(), "info depth 1");
+        const std::string best = lines.back().substr(9);
+        EXPECT_NE(std::find(e.keeping.begin(), e.keeping.end(), best), e.keeping.end()) << best;
+        EXPECT_GE(h.search->tbHits, 1);
+    }
+    EXPECT_EQ(searched, 10);
+    std::filesystem::remove_all(wdlOnly);
 }
 
 // From each of 50 won positions of ten kinds of material, the engine with the tables
