@@ -49,6 +49,16 @@ tablebase::Wdl wdlOf(const std::string& v) {
     return v == "none" ? tablebase::UNKNOWN : tablebase::Wdl(std::stoi(v) + 2);
 }
 
+// The harness's search to `depth` with the tables of up to 4 pieces: its lines.
+const std::vector<std::string>& searchWithTables(SearchHarness& h, int depth) {
+    h.search->tablebases.pieces = 4;
+    SearchLimits limits;
+    limits.depth = depth;
+    limits.named.depth = true;
+    h.search->setLimits(limits);
+    return h.run();
+}
+
 class Tablebase : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -194,12 +204,7 @@ TEST_F(Tablebase, WithoutDistanceFilesTheRootSearchesTheMovesThatKeepTheValue) {
         if (int(e.keeping.size()) * 2 > all.size()) continue;  // most moves keep the win
         SCOPED_TRACE(e.fen);
         SearchHarness h(b);
-        h.search->tablebases.pieces = 4;
-        SearchLimits limits;
-        limits.depth = 3;
-        limits.named.depth = true;
-        h.search->setLimits(limits);
-        const std::vector<std::string>& lines = h.run();
+        const std::vector<std::string>& lines = searchWithTables(h, 3);
         // The tables still answer a root whose moves they can value without distances
         // (every move a capture or a pawn move, say); the others are searched.
         if (lines.size() == 2) continue;
@@ -228,12 +233,7 @@ TEST_F(Tablebase, WonPositionsAreWonWithinTheFiftyMoveRule) {
         bool mated = false;
         for (int ply = 0; ply < 300; ++ply) {
             SearchHarness h(b, 1);
-            h.search->tablebases.pieces = 4;
-            SearchLimits limits;
-            limits.depth = 2;
-            limits.named.depth = true;
-            h.search->setLimits(limits);
-            const std::vector<std::string>& lines = h.run();
+            const std::vector<std::string>& lines = searchWithTables(h, 2);
             ASSERT_FALSE(lines.empty());
             const std::string answer = lines.back().substr(9);
             if (answer == "(none)") {
