@@ -157,8 +157,14 @@ void SearchAgent::startSearch() {
     const int firstIteration = firstIterationLimit();
     const int lines = multiPv;
     const bool showPonderMove = ponder;
-    searchThread = std::thread([this, copy, budget, firstIteration, table, lines, showPonderMove, sink = output,
-                                position = board, record = game]() mutable {
+    SimplePVSearch::Tablebases tables;
+    tables.pieces = std::min(syzygyProbeLimit, tablebase::largest());
+    tables.probeDepth = syzygyProbeDepth;
+    tables.fiftyMoveRule = syzygy50MoveRule;
+    tables.showHits = tablebase::largest() > 0;
+    const bool wdl = showWdl;
+    searchThread = std::thread([this, copy, budget, firstIteration, table, lines, showPonderMove, tables, wdl,
+                                sink = output, position = board, record = game]() mutable {
         SimplePVSearch search(&position);
         search.output = sink;
         search.clock.searching = &searchInProgress;
@@ -167,6 +173,8 @@ void SearchAgent::startSearch() {
         search.game = &record;
         search.multiPv = lines;
         search.showPonderMove = showPonderMove;
+        search.tablebases = tables;
+        search.showWdl = wdl;
         search.setLimits(copy, budget, firstIteration);
         search.search();
     });
@@ -184,4 +192,9 @@ void SearchAgent::ponderHit() {
 void SearchAgent::stopAndWait() {
     searchInProgress = false;
     if (searchThread.joinable()) searchThread.join();
+}
+
+tablebase::Found SearchAgent::setTablebasePath(const std::string& path) {
+    stopAndWait();
+    return tablebase::setPath(path);
 }

@@ -12,6 +12,7 @@
 #include "board/gamerecord.h"
 #include "search/limits.h"
 #include "search/linesink.h"
+#include "search/tablebase.h"
 #include "search/tt.h"
 
 // The largest table in megabytes, the "Hash" maximum: a WebAssembly build's memory ends
@@ -51,6 +52,14 @@ public:
     // how they read the FEN and the moves; the board keeps them, and every search's copy
     // of it, for how moves are written.
     bool chess960 = false;
+    // Syzygy tables ("SyzygyProbeDepth", "Syzygy50MoveRule", "SyzygyProbeLimit"), read
+    // when a search starts; the folders are set with setTablebasePath().
+    int syzygyProbeDepth = 1;
+    bool syzygy50MoveRule = true;
+    int syzygyProbeLimit = 7;
+    // Whether scores carry win/draw/loss chances ("UCI_ShowWDL"), read when a search
+    // starts.
+    bool showWdl = false;
     // When the opponent played the move a "go ponder" search expected, 0 before that:
     // written by ponderHit(), read by the search. `pondering` says whether the running
     // search still ponders.
@@ -98,6 +107,9 @@ public:
     void ponderHit();
     // Stops a running search and waits until its thread has ended.
     void stopAndWait();
+    // Stops a running search, then reads the tables of the folders in `path` (see
+    // tablebase::setPath()); returns how many files were found and the largest table.
+    tablebase::Found setTablebasePath(const std::string& path);
 
 private:
     std::thread searchThread;

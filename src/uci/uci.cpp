@@ -9,6 +9,7 @@
 
 #include "agent/agent.h"
 #include "board/board.h"
+#include "search/tablebase.h"
 #include "uci/bench.h"
 #include "uci/goline.h"
 #include "uci/output.h"
@@ -160,6 +161,18 @@ void Uci::setOption() {
     } else if (name == "Hash") {
         agent.stopAndWait();
         agent.resizeHashTable(StringUtil::toInt(value));
+    } else if (name == "SyzygyPath") {
+        const tablebase::Found tables = agent.setTablebasePath(value);
+        send("info string " + std::to_string(tables.files) + " tablebase files found, up to " +
+             std::to_string(tables.pieces) + " pieces");
+    } else if (name == "SyzygyProbeDepth") {
+        agent.syzygyProbeDepth = std::clamp(StringUtil::toInt(value), 1, MAX_SYZYGY_PROBE_DEPTH);
+    } else if (name == "Syzygy50MoveRule") {
+        agent.syzygy50MoveRule = StringUtil::equalsIgnoreCase(value, "true");
+    } else if (name == "SyzygyProbeLimit") {
+        agent.syzygyProbeLimit = std::clamp(StringUtil::toInt(value), 0, MAX_SYZYGY_PIECES);
+    } else if (name == "UCI_ShowWDL") {
+        agent.showWdl = StringUtil::equalsIgnoreCase(value, "true");
     }
 }
 
@@ -200,7 +213,7 @@ int cpuCount() {
 
 std::vector<UciOption*> makeDefaultOptions() {
     const std::string cpus = StringUtil::toString(cpuCount());
-    return {
+    std::vector<UciOption*> options = {
         new UciOption("Hash", SPIN, "128", "128", 1, MAX_HASH_MB, ""),
         new UciOption("Threads", SPIN, cpus, cpus, 1, 8, ""),
         new UciOption("Clear Hash", BUTTON, "", "", 0, 0, ""),
@@ -209,4 +222,13 @@ std::vector<UciOption*> makeDefaultOptions() {
         new UciOption("MultiPV", SPIN, "1", "1", 1, MAX_MULTI_PV, ""),
         new UciOption("UCI_Chess960", CHECK, "false", "false"),
     };
+    // A build without the tables' library declares none of their options.
+    if (tablebase::available()) {
+        options.push_back(new UciOption("SyzygyPath", STRING, "<empty>", "<empty>"));
+        options.push_back(new UciOption("SyzygyProbeDepth", SPIN, "1", "1", 1, MAX_SYZYGY_PROBE_DEPTH, ""));
+        options.push_back(new UciOption("Syzygy50MoveRule", CHECK, "true", "true"));
+        options.push_back(new UciOption("SyzygyProbeLimit", SPIN, "7", "7", 0, MAX_SYZYGY_PIECES, ""));
+    }
+    options.push_back(new UciOption("UCI_ShowWDL", CHECK, "false", "false"));
+    return options;
 }
