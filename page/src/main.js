@@ -495,7 +495,10 @@ function renderLine(i) {
   });
   const meta = el('span', { class: 'meta' }, `d${info.depth}`);
   const children = [score];
-  if (wdl) children.push(el('span', { class: 'wdl', title: 'win / draw / loss for White, per cent' }, `${wdl.map(x => (x / 10).toFixed(1)).join(' / ')}`));
+  if (wdl) {
+    const [w, d, l] = wdl.map(x => `${(x / 10).toFixed(1)}%`);
+    children.push(el('span', { class: 'wdl', title: "White's chances: win, draw, loss" }, `W ${w} · D ${d} · L ${l}`));
+  }
   children.push(meta, pv);
   row.replaceChildren(...children);
 }

@@ -242,8 +242,7 @@ describe('the page in Chromium', () => {
     if (await page.evaluate(() => window.engineLines.some(l => l.startsWith('option name UCI_ShowWDL ')))) {
       // Win, draw and loss in per cent for each line, where the engine has them.
       for (const text of await page.$$eval('#lines .line .wdl', l => l.map(e => e.textContent))) {
-        const figures = text.split(' / ').map(Number);
-        assert.equal(figures.length, 3, text);
+        const figures = /^W (\d+\.\d)% · D (\d+\.\d)% · L (\d+\.\d)%$/.exec(text).slice(1).map(Number);
         assert.ok(Math.abs(figures.reduce((a, b) => a + b) - 100) < 0.2, text);
       }
       assert.equal(await page.$$eval('#lines .line .wdl', l => l.length), 3);
