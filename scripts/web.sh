@@ -5,8 +5,9 @@
 #                              127.0.0.1, HOST=0.0.0.0 for other machines) with the two
 #                              cross-origin isolation headers
 #   scripts/web.sh build DIR   only builds the page into DIR, as static files for any host
-# What is missing: the engine's browser files (make wasm writes them into dist/web) and the
-# page's npm packages (installed from page/package-lock.json, anew when it changed).
+# What is missing: the engine's browser files (make wasm writes them into dist/web, anew
+# when a source changed) and the page's npm packages (installed from
+# page/package-lock.json, anew when it changed). JOBS: make's parallel jobs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -14,10 +15,9 @@ mode=${1:-serve}
 
 scripts/deps.sh web
 
-if [ ! -f dist/web/tessaryn.js ]; then
-  echo "== the WebAssembly engine (make wasm)"
-  make --no-print-directory wasm
-fi
+# make rebuilds only what changed since the last build.
+echo "== the WebAssembly engine (make wasm)"
+make --no-print-directory -j "${JOBS:-$(nproc)}" wasm >/dev/null
 
 stamp=page/node_modules/.lock-installed
 if ! cmp -s page/package-lock.json "$stamp"; then
