@@ -7,8 +7,9 @@
 #   scripts/deps.sh check   everything scripts/check.sh needs: CMake and Ninja, the 32-bit
 #                           runtime, googletest, clang with its sanitizer and fuzzer
 #                           runtimes, the Windows and aarch64 cross tools with wine and
-#                           qemu-user, Node.js and stockfish, man and groff, and the
-#                           pinned clang-format (from npm, into build/clang-format)
+#                           qemu-user, Node.js and stockfish, man and groff, Emscripten
+#                           and Chromium (the WebAssembly build and its browser test),
+#                           and the pinned clang-format (from npm, into build/clang-format)
 set -euo pipefail
 mode=${1:-build}
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -73,6 +74,8 @@ tools() {
   need_cmd aarch64-linux-gnu-ld binutils-aarch64-linux-gnu
   need_cmd node nodejs
   need_cmd npm npm
+  need_cmd em++ emscripten
+  need_cmd chromium chromium
   [ -e /usr/src/googletest/CMakeLists.txt ] || want+=(googletest)
   echo '#include <benchmark/benchmark.h>' | g++ -E -x c++ - >/dev/null 2>&1 || want+=(libbenchmark-dev)
   [ -x /usr/games/stockfish ] || command -v stockfish >/dev/null 2>&1 || want+=(stockfish)
