@@ -46,8 +46,14 @@ LTO_FLAGS = $(if $(filter off,$(LTO)),,$(if $(IS_CLANG),$(LTO_CLANG),$(LTO_GCC))
 # so that builds of several kinds never mix their objects. Its name has no space, "/",
 # "=" or ":": the dependency files name the objects in make's own syntax, where "=" and
 # ":" mean something.
+# Syzygy tablebases: Debian's fathom source, which scripts/deps.sh unpacks into
+# build/fathom. A build without it has objects of its own (-notb), so that the source
+# arriving later rebuilds every object with the tables.
+FATHOM_DIR := build/fathom/src
+FATHOM := $(if $(wildcard $(FATHOM_DIR)/tbprobe.c),1,)
+
 space := $(subst ,, )
-BUILDDIR ?= build/make/$(subst :,_,$(subst =,_,$(subst $(space),_,$(subst /,_,$(CXX)))))-$(MACHINE)-$(ARCH)$(if $(LTO_FLAGS),,-nolto)
+BUILDDIR ?= build/make/$(subst :,_,$(subst =,_,$(subst $(space),_,$(subst /,_,$(CXX)))))-$(MACHINE)-$(ARCH)$(if $(LTO_FLAGS),,-nolto)$(if $(FATHOM),,-notb)
 
 ARCH_FLAGS = $(if $(filter undefined,$(origin ARCH_$(ARCH))),-march=$(ARCH),$(ARCH_$(ARCH)))
 PGO_DIR = $(abspath $(BUILDDIR))-data
@@ -67,12 +73,9 @@ SOURCES := $(sort $(wildcard src/*/*.cpp))
 OBJECTS := $(SOURCES:%.cpp=$(BUILDDIR)/%.o)
 BINARY := $(BUILDDIR)/tessaryn$(if $(WINDOWS),.exe,)
 
-# Syzygy tablebases: Debian's fathom source, which scripts/deps.sh unpacks into
-# build/fathom, compiled into a static archive with the C compiler of $(CXX) (gcc for
-# g++, clang for clang++, the same target and instruction set). Without it the engine
-# builds without tablebases and declares no Syzygy option.
-FATHOM_DIR := build/fathom/src
-FATHOM := $(if $(wildcard $(FATHOM_DIR)/tbprobe.c),1,)
+# The prober is compiled into a static archive with the C compiler of $(CXX) (gcc for
+# g++, clang for clang++, the same target and instruction set). Without its source the
+# engine builds without tablebases and declares no Syzygy option.
 FATHOM_CC ?= $(subst g++,gcc,$(subst clang++,clang,$(CXX)))
 FATHOM_AR ?= $(if $(IS_CLANG),$(shell $(firstword $(FATHOM_CC)) -print-prog-name=llvm-ar),$(subst gcc,gcc-ar,$(firstword $(FATHOM_CC))))
 FATHOM_LIB := $(BUILDDIR)/fathom/libfathom.a
