@@ -110,9 +110,9 @@ TEST_F(Tablebase, ValuesAndRootMovesAgreeWithAnIndependentProber) {
 // crashed on the first): the side not to move in check, a missing or second king, a
 // pawn on the first or last rank. Neither the probes nor a search with the tables ask.
 TEST_F(Tablebase, PositionsOutsideTheTablesAreNotProbed) {
-    for (const char* fen : {"8/8/8/8/8/2k5/8/K1Q5 w - - 0 1", "8/8/8/8/8/2k5/8/6Q1 w - - 0 1",
-                            "8/8/8/8/8/2k5/8/K1K5 w - - 0 1", "8/8/8/8/8/2k5/8/K6P w - - 0 1",
-                            "K7/8/8/8/8/2k5/8/1P6 b - - 0 1", "8/8/1k6/8/8/8/8/K6p w - - 0 1"}) {
+    for (const char* fen :
+         {"8/8/8/8/8/2k5/8/K1Q5 w - - 0 1", "8/8/8/8/8/2k5/8/6Q1 w - - 0 1", "8/8/8/8/8/2k5/8/K1K5 w - - 0 1",
+          "8/8/8/8/8/2k5/8/K6P w - - 0 1", "K7/8/8/8/8/2k5/8/1P6 b - - 0 1", "8/8/1k6/8/8/8/8/K6p w - - 0 1"}) {
         SCOPED_TRACE(fen);
         const Board b = boardFromFen(fen);
         EXPECT_EQ(tablebase::probeWdl(b), tablebase::UNKNOWN);
