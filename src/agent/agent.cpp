@@ -2,6 +2,8 @@
 #include "agent/agent.h"
 
 #include <algorithm>
+#include <chrono>
+#include <optional>
 
 #include "search/search.h"
 
@@ -33,7 +35,10 @@ SearchAgent& SearchAgent::getInstance() {
     return *instance;
 }
 
-SearchAgent::SearchAgent() { createHashTable(); }
+SearchAgent::SearchAgent()
+    : strengthRandom{uint64_t(std::chrono::system_clock::now().time_since_epoch().count())} {
+    createHashTable();
+}
 
 SearchAgent::~SearchAgent() {
     stopAndWait();
@@ -155,8 +160,11 @@ void SearchAgent::startSearch() {
     const int firstIteration = firstIterationLimit();
     const int lines = multiPv;
     const bool showPonderMove = ponder;
-    searchThread = std::thread([this, copy, budget, firstIteration, table, lines, showPonderMove, sink = output,
-                                position = board, record = game]() mutable {
+    const std::optional<StrengthLevel> level =
+        limitStrength ? std::optional<StrengthLevel>(strengthLevel(elo)) : std::nullopt;
+    const uint64_t seed = limitStrength ? strengthRandom.next() : 0;
+    searchThread = std::thread([this, copy, budget, firstIteration, table, lines, showPonderMove, level, seed,
+                                sink = output, position = board, record = game]() mutable {
         SimplePVSearch search(&position);
         search.output = sink;
         search.searching = &searchInProgress;
@@ -166,6 +174,7 @@ void SearchAgent::startSearch() {
         search.multiPv = lines;
         search.showPonderMove = showPonderMove;
         search.setLimits(copy, budget, firstIteration);
+        if (level) search.limitStrength(*level, seed);
         search.search();
     });
 }

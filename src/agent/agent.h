@@ -12,6 +12,7 @@
 #include "board/gamerecord.h"
 #include "search/limits.h"
 #include "search/linesink.h"
+#include "search/strength.h"
 #include "search/tt.h"
 
 class SearchAgent {
@@ -42,6 +43,12 @@ public:
     // how they read the FEN and the moves; the board keeps them, and every search's copy
     // of it, for how moves are written.
     bool chess960 = false;
+    // A weaker player ("UCI_LimitStrength" and the level "UCI_Elo"), read when a search
+    // starts; each of its searches draws its moves from a seed of `strengthRandom`,
+    // which starts from the clock, so that no two runs play alike.
+    bool limitStrength = false;
+    int elo = STRENGTH_DEFAULT_ELO;
+    StrengthRandom strengthRandom;
     // When the opponent played the move a "go ponder" search expected, 0 before that:
     // written by ponderHit(), read by the search. `pondering` says whether the running
     // search still ponders.

@@ -132,6 +132,16 @@ void SimplePVSearch::setLimits(const SearchLimits& l, int64_t budgetMs, int64_t 
     firstIterationMs = firstIterationLimitMs;
 }
 
+void SimplePVSearch::limitStrength(const StrengthLevel& level, uint64_t seed) {
+    strength = level;
+    random.state = seed;
+    useTables = false;
+    const int64_t budget = limits.timed() ? timeToThink : 0;
+    const int64_t n = levelNodes(level, budget);
+    limits.nodes = limits.nodes > 0 ? std::min(limits.nodes, n) : n;
+    paceMs = budget > 0 ? levelPaceMs(budget) : 0;
+}
+
 bool SimplePVSearch::firstIterationRuns() {
     if (--graceCountdown > 0) return true;
     graceCountdown = CLOCK_POLL_INTERVAL;
@@ -226,9 +236,12 @@ int SimplePVSearch::iterativeDeepening(Board& b) {
     const GameRecord rootOnly(b);
     const GameRecord& record = game && game->size() > 0 && game->last() == RulePosition(b) ? *game : rootOnly;
 
-    lineCount = multiPv > 1 ? std::min(multiPv, legalMoveCount(b, rootMoves)) : 1;
+    const int legalRootMoves = multiPv > 1 || strength ? legalMoveCount(b, rootMoves) : 1;
+    shownLines = multiPv > 1 ? std::min(multiPv, legalRootMoves) : 1;
+    lineCount = strength ? std::min(std::max(shownLines, strength->lines), legalRootMoves) : shownLines;
     if (lineCount > 1) lines.assign(size_t(lineCount), PvLine());
     lastLine.clear();
+    choiceDepth = 0;
 
     const RootReport root{b, record, firstLegalRootMove != nullptr, rootInCheck, currentTimeUs()};
     Move best = deepen(b, root);
@@ -236,6 +249,7 @@ int SimplePVSearch::iterativeDeepening(Board& b) {
     // A first iteration cut before any root move was searched still answers with a
     // legal move: the first one in generation order.
     if (best.from == NO_SQUARE && root.hasMove && stopped) best = *firstLegalRootMove;
+    if (strength && choiceDepth > 0) best = pickWeakerMove(root);
     answer(best);
     return best.score;
 }
@@ -549,6 +563,10 @@ Move SimplePVSearch::deepen(Board& b, const RootReport& root) {
         }
         total += currentTimeUs() - t0;
         reportIteration(root, d, lineCount > 1 ? lines.data() : &pv, complete, total);
+        if (strength && lineCount > 1 && complete == lineCount) {
+            choiceLines.assign(lines.begin(), lines.end());
+            choiceDepth = d;
+        }
         if (complete < lineCount) {
             reportStop(root);
             break;
@@ -616,12 +634,12 @@ void SimplePVSearch::reportIteration(const RootReport& root, int d, const PvLine
     const std::string nps = std::to_string(perSecond(nodes, iterationsUs, 1000));
     const std::string ds = std::to_string(d);
     output("info depth " + ds);
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < std::min(count, shownLines); ++i) {
         const int lineScore = pvs[i].moves[0].score;
         const std::string s = root.hasMove ? scoreText(lineScore) : root.inCheck ? "mate 0" : "cp 0";
         const std::string line = printedLine(root.board, pvs[i], root.game, mateLineLength(lineScore));
         if (i == 0) lastLine = line;
-        const std::string which = lineCount > 1 ? " multipv " + std::to_string(i + 1) : "";
+        const std::string which = shownLines > 1 ? " multipv " + std::to_string(i + 1) : "";
         output("info depth " + ds + which + " score " + s + " time " + t + " nodes " + n + " nps " + nps + " pv" +
                line);
     }
@@ -636,6 +654,25 @@ void SimplePVSearch::reportStop(const RootReport& root) {
            std::to_string(perSecond(nodes, us, 1000)) + " hashfull " + hashFullText());
 }
 
+Move SimplePVSearch::pickWeakerMove(const RootReport& root) {
+    // Among the level's lines only, however many more the interface asked to see.
+    int scores[STRENGTH_LINES];
+    const int count = std::min({int(choiceLines.size()), strength->lines, STRENGTH_LINES});
+    for (int i = 0; i < count; ++i) scores[i] = choiceLines[size_t(i)].moves[0].score;
+    const int chosen = pickLine(scores, count, *strength, random);
+    const PvLine& pv = choiceLines[size_t(chosen)];
+    const int lineScore = pv.moves[0].score;
+    lastLine = printedLine(root.board, pv, root.game, mateLineLength(lineScore));
+    if (printInfo) {
+        const int64_t us = currentTimeUs() - root.startUs;
+        const std::string which = shownLines > 1 ? " multipv " + std::to_string(chosen + 1) : "";
+        output("info depth " + std::to_string(choiceDepth) + which + " score " + scoreText(lineScore) + " time " +
+               std::to_string(us / 1000) + " nodes " + std::to_string(nodes) + " nps " +
+               std::to_string(perSecond(nodes, us, 1000)) + " pv" + lastLine);
+    }
+    return pv.moves[0];
+}
+
 void SimplePVSearch::answer(const Move& best) {
     // An infinite or pondering search answers only once it has been told to stop, a
     // pondering one also at its ponderhit unless its line is infinite.
@@ -644,6 +681,10 @@ void SimplePVSearch::answer(const Move& best) {
             if (ponderHitArrived() && !infinite) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+    // A weaker player's timed move takes its pace, counted like the deadline.
+    const int64_t paceEnd = deadline - timeToThink + paceMs;
+    while (paceMs > 0 && searching->load() && currentTimeMs() < paceEnd)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     searching->store(false);
     if (best.from == NO_SQUARE)
         output("bestmove (none)");

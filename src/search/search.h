@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "search/ordering.h"
 #include "search/pvline.h"
 #include "search/searchply.h"
+#include "search/strength.h"
 #include "search/tt.h"
 
 constexpr int MATE_SCORE = 20000;    // bound of the root window; mate at ply p scores p - 20000
@@ -66,10 +68,17 @@ public:
     // writes it once; the search then turns into the search of its line without
     // "ponder", every deadline counted from that moment.
     std::atomic<int64_t>* ponderHit = nullptr;
+    // Whether the endgame tables may answer for a position: never for a weaker player,
+    // who does not play endgames perfectly.
+    bool useTables = true;
 
     // Takes the limits of a "go" line: the depth and deadline they give, the budget of a
     // timed search, and how long the first iteration may run at most.
     void setLimits(const SearchLimits& l, int64_t budgetMs, int64_t firstIterationLimitMs);
+    // Plays as the weaker player of `level` (after setLimits()): the level's node budget
+    // (or the line's, when smaller), several best lines found and the move drawn among
+    // them with draws from `seed`, no tables, and a timed move no quicker than its pace.
+    void limitStrength(const StrengthLevel& level, uint64_t seed);
     void search();
     int getScore() const { return score; }
     // Whether to stop, given the searching flag: at once when it is clear, and when a
@@ -146,6 +155,9 @@ private:
     // the search of its line (its deadline, its depth, whether it waits for "stop").
     bool ponderHitArrived();
     std::string hashFullText() const;
+    // A weaker player's move, drawn among the lines of the last iteration that found
+    // them all; writes the score line of the move drawn, which the ponder move follows.
+    Move pickWeakerMove(const RootReport& root);
     // " ponder <move>" when asked for and the last adopted line goes on after `best`.
     std::string ponderText(const Move& best) const;
 
@@ -181,11 +193,22 @@ private:
     // the root moves that a line after the first searches (which stores nothing at the
     // root: `rootList` then points to `lineMoves`).
     int lineCount = 1;
+    // How many of them are printed: all but for a weaker player, who finds more lines
+    // than it shows.
+    int shownLines = 1;
     std::vector<PvLine> lines;
     MoveIterator lineMoves;
     const MoveIterator* rootList = &rootMoves;
     // The printed line of the last adopted iteration (line 1), for the ponder move.
     std::string lastLine;
+    // A weaker player: its level (none at full strength), the draws of its move, the
+    // lines of the last iteration that found all of them (and its depth, 0 before one
+    // did), and how long a timed move takes at least, in milliseconds.
+    std::optional<StrengthLevel> strength;
+    StrengthRandom random{0};
+    std::vector<PvLine> choiceLines;
+    int choiceDepth = 0;
+    int64_t paceMs = 0;
     // Set by search() when neither a deadline nor a node limit applies: the stop test
     // then reads only the flag.
     bool nothingToPoll = false;

@@ -150,6 +150,10 @@ void Uci::setOption() {
         agent.ponder = StringUtil::equalsIgnoreCase(value, "true");
     } else if (name == "UCI_Chess960") {
         agent.chess960 = StringUtil::equalsIgnoreCase(value, "true");
+    } else if (name == "UCI_LimitStrength") {
+        agent.limitStrength = StringUtil::equalsIgnoreCase(value, "true");
+    } else if (name == "UCI_Elo") {
+        agent.elo = std::clamp(StringUtil::toInt(value), STRENGTH_MIN_ELO, STRENGTH_MAX_ELO);
     } else if (name == "MultiPV") {
         agent.multiPv = std::clamp(StringUtil::toInt(value), 1, MAX_MULTI_PV);
     } else if (name == "Hash") {
@@ -183,6 +187,7 @@ int cpuCount() {
 
 std::vector<UciOption*> makeDefaultOptions() {
     const std::string cpus = StringUtil::toString(cpuCount());
+    const std::string elo = StringUtil::toString(STRENGTH_DEFAULT_ELO);
     return {
         new UciOption("Hash", SPIN, "128", "128", 1, 4096, ""),
         new UciOption("Threads", SPIN, cpus, cpus, 1, 8, ""),
@@ -191,5 +196,9 @@ std::vector<UciOption*> makeDefaultOptions() {
         new UciOption("Ponder", CHECK, "false", "false"),
         new UciOption("MultiPV", SPIN, "1", "1", 1, MAX_MULTI_PV, ""),
         new UciOption("UCI_Chess960", CHECK, "false", "false"),
+        // The endgame tables' options and UCI_ShowWDL, when built, stand here, between
+        // the rules and the strength.
+        new UciOption("UCI_LimitStrength", CHECK, "false", "false"),
+        new UciOption("UCI_Elo", SPIN, elo, elo, STRENGTH_MIN_ELO, STRENGTH_MAX_ELO, ""),
     };
 }

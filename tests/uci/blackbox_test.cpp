@@ -32,6 +32,8 @@ std::vector<std::string> expectedUciReply() {
         "option name Ponder type check default false",
         "option name MultiPV type spin default 1 min 1 max 256",
         "option name UCI_Chess960 type check default false",
+        "option name UCI_LimitStrength type check default false",
+        "option name UCI_Elo type spin default 1500 min 800 max 1850",
         "uciok",
     };
 }
