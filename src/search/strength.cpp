@@ -15,8 +15,8 @@ struct Anchor {
     int spreadCp;
 };
 constexpr Anchor ANCHORS[] = {
-    {800, 1500, 150},    {1000, 5000, 120},    {1200, 15000, 90},    {1400, 50000, 60},
-    {1600, 150000, 40},  {1800, 500000, 20},   {STRENGTH_MAX_ELO, 800000, 12},
+    {800, 1200, 180},    {1000, 3000, 130},    {1200, 7000, 95},      {1400, 17000, 60},
+    {1600, 100000, 40},  {1800, 1000000, 15},  {STRENGTH_MAX_ELO, 20000000, 5},
 };
 constexpr int ANCHOR_COUNT = int(sizeof ANCHORS / sizeof ANCHORS[0]);
 
