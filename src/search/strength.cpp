@@ -15,8 +15,8 @@ struct Anchor {
     int spreadCp;
 };
 constexpr Anchor ANCHORS[] = {
-    {800, 1200, 180},    {1000, 3000, 130},    {1200, 7000, 95},      {1400, 17000, 60},
-    {1600, 100000, 40},  {1800, 1000000, 15},  {STRENGTH_MAX_ELO, 20000000, 5},
+    {800, 600, 230},     {1000, 2000, 145},   {1200, 6000, 100},     {1400, 15000, 60},
+    {1600, 100000, 40},  {1800, 700000, 15},  {STRENGTH_MAX_ELO, 20000000, 5},
 };
 constexpr int ANCHOR_COUNT = int(sizeof ANCHORS / sizeof ANCHORS[0]);
 
