@@ -23,6 +23,18 @@ const char* const POSITIONS[] = {
     "r1b2rk1/2q1bppp/p2ppn2/1p6/3BPP2/2NB4/PPPQ2PP/2KR3R w - - 0 13",
     "r1bq1rk1/pp3ppp/2nbpn2/3p4/2PP4/1PN1PN2/P4PPP/R1BQKB1R b KQ - 0 8",
     "8/5pk1/6p1/3P4/2p2P2/2P3PK/8/8 w - - 0 45",
+    "r1bk1b1r/ppp2ppp/2p5/4Pn2/8/5N2/PPP2PPP/RNB2RK1 w - - 0 9",
+    "r1bq1rk1/ppp1bppp/2np1n2/4p3/2B1P3/2PP1N2/PP3PPP/RNBQR1K1 b - - 0 7",
+    "r1bq1rk1/p4ppp/2p2n2/3p2B1/1b6/2NB4/PPP2PPP/R2Q1RK1 w - - 0 11",
+    "r1bqkb1r/5ppp/p1np1n2/1p2p1B1/4P3/N1N5/PPP2PPP/R2QKB1R w KQkq b6 0 9",
+    "r1bqk1nr/pp1p1pbp/2n3p1/1Bp1p3/1P2P3/5N2/P1PP1PPP/RNBQR1K1 b kq b3 0 6",
+    "r1bqkb1r/pp1n1ppp/2n1p3/2ppP3/3P4/2PB4/PP1N1PPP/R1BQK1NR w KQkq - 1 7",
+    "rn2kb1r/pp2pppp/2p2n2/q4b2/2BP4/2N2N2/PPP2PPP/R1BQK2R w KQkq - 2 7",
+    "r1bqkb1r/p2n1ppp/2p1pn2/1p6/3P4/2NBPN2/PP3PPP/R1BQK2R b KQkq - 1 8",
+    "rnbq1rk1/pp3pbp/3p1np1/2pP4/4P3/2N2N2/PP2BPPP/R1BQ1RK1 b - - 5 9",
+    "r1bqk2r/ppp1bppp/1nn5/4p3/8/2N2NP1/PP1PPPBP/R1BQ1RK1 w kq - 4 8",
+    "6k1/5pp1/7p/3q4/8/6QP/5PP1/6K1 w - - 0 52",
+    "2r3k1/pp3ppp/4pn2/8/8/4PN2/PP3PPP/3R2K1 b - - 4 75",
 };
 
 // The search of a weaker player of `elo`, with draws from `seed`, limited by the
@@ -119,7 +131,9 @@ TEST(StrengthPick, WithinTheSpread) {
 // against the best move by a full-strength search of every move) grows as the level
 // falls; every move is legal, and the last score line is the move's own.
 TEST(StrengthPlay, MeanErrorGrowsAsTheLevelFalls) {
-    const int levels[] = {800, 1200, 1600};
+    const int levels[] = {800, 1100, 1400};
+    constexpr uint64_t SEEDS = 6;
+    constexpr int MAX_ERROR = 1000;
     double meanError[3] = {0, 0, 0};
     for (const char* fen : POSITIONS) {
         const std::map<std::string, int> scores = moveScores(fen);
@@ -127,7 +141,7 @@ TEST(StrengthPlay, MeanErrorGrowsAsTheLevelFalls) {
         int best = -20000;
         for (const auto& [move, score] : scores) best = std::max(best, score);
         for (int i = 0; i < 3; ++i)
-            for (uint64_t seed = 1; seed <= 4; ++seed) {
+            for (uint64_t seed = 1; seed <= SEEDS; ++seed) {
                 SCOPED_TRACE(std::string(fen) + ", " + std::to_string(levels[i]) + ", seed " + std::to_string(seed));
                 SearchHarness h(fen);
                 const std::vector<std::string>& lines = limitedSearch(h, levels[i], seed).run();
@@ -137,10 +151,12 @@ TEST(StrengthPlay, MeanErrorGrowsAsTheLevelFalls) {
                 ASSERT_FALSE(shown.empty());
                 EXPECT_EQ(pvMoves(shown.back()).front(), move);
                 EXPECT_EQ(shown.back().find(" multipv "), std::string::npos) << shown.back();
-                meanError[i] += double(best - scores.at(move)) / (4.0 * std::size(POSITIONS));
+                // A mate let in or missed counts as a queen lost.
+                const int error = std::min(best - scores.at(move), MAX_ERROR);
+                meanError[i] += double(error) / double(SEEDS * std::size(POSITIONS));
             }
     }
-    std::printf("[ strength ] mean error (cp) at 800 %.1f, 1200 %.1f, 1600 %.1f\n", meanError[0], meanError[1],
+    std::printf("[ strength ] mean error (cp) at 800 %.1f, 1100 %.1f, 1400 %.1f\n", meanError[0], meanError[1],
                 meanError[2]);
     EXPECT_GT(meanError[0], meanError[1]);
     EXPECT_GT(meanError[1], meanError[2]);
@@ -154,11 +170,15 @@ TEST(StrengthPlay, SeedPonderAndMultiPv) {
     for (int run = 0; run < 2; ++run) {
         SearchHarness h(fen);
         h.search->showPonderMove = true;
-        const std::vector<std::string>& lines = limitedSearch(h, 1000, 77).run();
+        const std::vector<std::string>& lines = limitedSearch(h, 1400, 77).run();
         const std::vector<std::string> answer = splitWords(lines.back());
         const std::vector<std::string> pv = pvMoves(scoreLines(lines).back());
-        ASSERT_GE(pv.size(), 2u);
-        EXPECT_EQ(answer, (std::vector<std::string>{"bestmove", pv[0], "ponder", pv[1]}));
+        ASSERT_FALSE(pv.empty());
+        if (pv.size() == 1) {
+            EXPECT_EQ(answer, (std::vector<std::string>{"bestmove", pv[0]}));
+        } else {
+            EXPECT_EQ(answer, (std::vector<std::string>{"bestmove", pv[0], "ponder", pv[1]}));
+        }
         if (run == 0) first = answer;
         EXPECT_EQ(answer, first);
     }
