@@ -67,7 +67,7 @@ SOURCES := $(sort $(wildcard src/*/*.cpp))
 OBJECTS := $(SOURCES:%.cpp=$(BUILDDIR)/%.o)
 BINARY := $(BUILDDIR)/tessaryn$(if $(WINDOWS),.exe,)
 
-.PHONY: all build profile-build install uninstall release help clean check match match-self match-test fuzz
+.PHONY: all build profile-build install uninstall release help clean test check match match-self match-test fuzz
 .DEFAULT_GOAL := all
 
 all: build
@@ -128,6 +128,8 @@ help:
 	@echo "  release          every downloadable binary into dist/, each checked, and dist/SHA256SUMS"
 	@echo "  clean            removes build/, dist/, ./tessaryn and every binary that build wrote under"
 	@echo "                   another EXE name in this repository"
+	@echo "  test             the quick loop: release tests (no clock games), bench signature, perft;"
+	@echo "                   JOBS=2 parallel jobs (needs CMake and the packages of scripts/deps.sh)"
 	@echo "  check            every build and test that CI runs (scripts/check.sh; needs CMake)"
 	@echo "  match            a match against stockfish: GAMES=200 TC=5+0.05 CONCURRENCY=4 ELO=1800"
 	@echo "  match-self       self-play;  match-test: the match harness's own tests"
@@ -166,13 +168,25 @@ OPPONENT ?= stockfish
 ELO ?= 1800
 MATCHFLAGS ?=
 SECONDS ?= 600
+JOBS ?= 2
+
+# The quick loop while developing, a few minutes at two jobs: the release test build,
+# every unit and black-box test but the clock games (the test preset leaves out the
+# label "timing"), the bench signature and the deep perft counts. check runs all the rest.
+test:
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS)
+	ctest --preset release -j $(JOBS)
+	scripts/bench-check.sh build/release/tessaryn
+	scripts/perft-check.sh build/release/tessaryn
 
 check:
 	scripts/check.sh
 
-# The binary is copied first, so that a rebuild during a long match cannot swap it.
+# The binary is copied first, so that a rebuild during a long match cannot swap it; the
+# copy is made executable, as mktemp creates it with mode 0600 and cp keeps that.
 match: build
-	@bin=$$(mktemp /tmp/tessaryn-match.XXXXXX) && cp $(EXE) $$bin && \
+	@bin=$$(mktemp /tmp/tessaryn-match.XXXXXX) && cp $(EXE) $$bin && chmod 755 $$bin && \
 	node tools/match/match.js --engine $$bin --opponent $(OPPONENT) --elo $(ELO) --games $(GAMES) \
 	  --tc $(TC) --concurrency $(CONCURRENCY) $(MATCHFLAGS); s=$$?; rm -f $$bin; exit $$s
 

@@ -85,7 +85,8 @@ echo "== clock games on the release build, alone"
 ctest --test-dir build/release -L timing -j1 --verbose
 
 echo "== match harness self-test"
-(cd tools/match && { [ -d node_modules ] || npm ci --silent --no-audit --no-fund; } && node --test test/)
+[ -d tools/match/node_modules ] || scripts/npm-ci.sh tools/match
+(cd tools/match && node --test test/)
 
 echo "== short match against stockfish"
 node tools/match/match.js --engine build/release/tessaryn --games 8 --tc 2+0.05 --concurrency 2

@@ -148,7 +148,7 @@ formatter() {
   rm -rf "$dest"
   mkdir -p "$dest"
   cp "$src/package.json" "$src/package-lock.json" "$dest/"
-  (cd "$dest" && npm ci --silent --no-audit --no-fund)
+  "$root/scripts/npm-ci.sh" "$dest"
 }
 
 collect() {

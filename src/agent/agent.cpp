@@ -30,6 +30,8 @@ int64_t clockCap(int64_t clock, int64_t latency) { return clock - std::max<int64
 
 }  // namespace
 
+// Deliberately never deleted: the agent lives until the process ends, so that no
+// destructor runs while a search thread may still use it at exit.
 SearchAgent& SearchAgent::getInstance() {
     static SearchAgent* instance = new SearchAgent();
     return *instance;
@@ -167,8 +169,8 @@ void SearchAgent::startSearch() {
                                 sink = output, position = board, record = game]() mutable {
         SimplePVSearch search(&position);
         search.output = sink;
-        search.searching = &searchInProgress;
-        search.ponderHit = &ponderHitTime;
+        search.clock.searching = &searchInProgress;
+        search.clock.ponderHit = &ponderHitTime;
         search.table = table;
         search.game = &record;
         search.multiPv = lines;

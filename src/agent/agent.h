@@ -29,6 +29,7 @@ public:
     Board board;
     std::atomic<bool> searchInProgress{false};
     int64_t hashSize = 64;
+    // "Threads": stored and never read; the engine searches on one thread whatever it says.
     int threadCount = 1;
     // The limits of the last "go": the clocks, depth, moves to go, movetime and the rest.
     SearchLimits limits;
@@ -56,6 +57,8 @@ public:
     bool pondering = false;
     // The game from the position "position" gave up to `board`.
     GameRecord game{board};
+    // A list of tables that only ever holds the one in use (`currentTable`): the
+    // engine's table interface has the list, and nothing here needs more than one.
     uint64_t currentTable = 0;
     std::vector<TranspositionTable*> hashTables;
     // Where "Search in progress..." goes, and every line of the searches it starts.

@@ -78,14 +78,16 @@ struct alignas(16) MoveBackup {
     uint8_t to;
     uint8_t movedPiece;
 
-    // The four castling flags, read together (they are contiguous bytes).
+    // The four castling flags, read together (they are contiguous bytes: the layout
+    // assert below this struct).
     bool castled() const {
         uint32_t flags;
         std::memcpy(&flags, &castledWhiteKingSide, sizeof flags);
         return flags != 0;
     }
     // Whether any of the six flags is set: the move was no quiet move. The word's two
-    // highest bytes (little-endian) are the captured piece and square, shifted out.
+    // highest bytes (little-endian) are the captured piece and square, shifted out
+    // (the layout assert below this struct).
     bool anyFlag() const {
         uint64_t word;
         std::memcpy(&word, &castledWhiteKingSide, sizeof word);
@@ -257,6 +259,27 @@ private:
     // The state block, saved into a backup and restored from it as one copy.
     void saveState(MoveBackup& b) const { b.saved = *this; }
     void restoreState(const MoveBackup& b) { static_cast<BoardState&>(*this) = b.saved; }
+    // The prologue of every make path but castling's: the state block saved and the
+    // backup's record of the move (no castling; `captured` taken on `capturedSquare`,
+    // NO_PIECE and NO_SQUARE when nothing is), before anything changes.
+    [[gnu::always_inline]] void openBackup(MoveBackup& b, size_t from, size_t to, size_t moved, size_t captured,
+                                           size_t capturedSquare, bool promotes) const {
+        saveState(b);
+        b.castledWhiteKingSide = b.castledWhiteQueenSide = false;
+        b.castledBlackKingSide = b.castledBlackQueenSide = false;
+        b.hasCapture = captured != NO_PIECE;
+        b.hasPromotion = promotes;
+        b.capturedPiece = uint8_t(captured);
+        b.capturedSquare = uint8_t(capturedSquare);
+        b.from = uint8_t(from);
+        b.to = uint8_t(to);
+        b.movedPiece = uint8_t(moved);
+    }
+    // The epilogue of every make path, `mover` the side that moved: the move counter
+    // goes on (the move's number becomes the last irreversible one when
+    // `irreversible`), the key history takes the key k of the new position without the
+    // side key, and the other side moves.
+    [[gnu::always_inline]] void closeMove(uint64_t k, size_t mover, bool irreversible);
     // The general paths, out of line so that the quiet move and the plain capture
     // inline stay lean: correct for any move, they take promotions, en passant,
     // castling, every move or capture that may change castling rights, and the

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "board/orderingbonus.h"
 #include "board/tables.h"
 #include "board/types.h"
 
@@ -28,12 +29,13 @@ constexpr int captureTypeOf(Piece attacker, Piece victim) {
     return vv > av ? GOOD_CAPTURE : vv == av ? EQUAL_CAPTURE : BAD_CAPTURE;
 }
 
-// The generator's own records: its types, and the score -32000 of every new record.
+// The generator's own records: its types, and the score of every new record.
 inline constexpr CaptureWords generatorCaptureWords = [] {
     CaptureWords w{};
     for (Piece a = 0; a < 13; ++a)
-        for (Piece v = 0; v < 13; ++v) w.byPieces[a][v] = moveWordType(captureTypeOf(a, v)) | moveWordScore(-32000);
-    for (Piece v = 0; v < 13; ++v) w.promotions[v] = moveWordType(PROMOTION_CAPTURE) | moveWordScore(-32000);
+        for (Piece v = 0; v < 13; ++v)
+            w.byPieces[a][v] = moveWordType(captureTypeOf(a, v)) | moveWordScore(NEW_RECORD_SCORE);
+    for (Piece v = 0; v < 13; ++v) w.promotions[v] = moveWordType(PROMOTION_CAPTURE) | moveWordScore(NEW_RECORD_SCORE);
     return w;
 }();
 

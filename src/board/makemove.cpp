@@ -56,7 +56,8 @@ void Board::doCastling(int side, MoveBackup& b) {
 
     saveState(b);
     // The flag of this castling (white's king side first), no capture, no promotion,
-    // nothing captured: the backup's flag word as one store.
+    // nothing captured: the backup's flag word as one store (the layout assert after
+    // MoveBackup in board.h).
     const uint64_t flags =
         uint64_t(1) << (8 * (2 * c + (side >> 1))) | uint64_t(NO_PIECE) << 48 | uint64_t(NO_SQUARE) << 56;
     std::memcpy(&b.castledWhiteKingSide, &flags, sizeof flags);
@@ -79,11 +80,7 @@ void Board::doCastling(int side, MoveBackup& b) {
         enPassant = NO_SQUARE;
     }
     ++halfMoveClock;
-    const int counter = ++moveCounter;
-    historyAt(counter) = k;
-    key = k ^ sideKey;
-    sideToMove = c ^ 1;
-    assertConsistent();
+    closeMove(k, size_t(c), false);
 }
 
 // The same flips take the king and the rook back; the key, the rights and the counters
@@ -122,16 +119,7 @@ void Board::doGeneralMove(const Move& m, MoveBackup& b) {
     if (rightsAtStake && p == size_t(pieceByColorAndType[sideToMove][KING]))
         if (const int side = castlingSide(Square(from), Square(to))) return doCastling(side, b);
 
-    saveState(b);
-    b.castledWhiteKingSide = b.castledWhiteQueenSide = false;
-    b.castledBlackKingSide = b.castledBlackQueenSide = false;
-    b.hasCapture = captures;
-    b.hasPromotion = promotion != NO_PIECE;
-    b.capturedPiece = uint8_t(c);
-    b.capturedSquare = captures ? uint8_t(to) : uint8_t(NO_SQUARE);
-    b.from = uint8_t(from);
-    b.to = uint8_t(to);
-    b.movedPiece = uint8_t(p);
+    openBackup(b, from, to, p, c, captures ? to : NO_SQUARE, promotion != NO_PIECE);
 
     const Bitboard fromBit = squareBit[from], toBit = squareBit[to];
     uint64_t k = key ^ pieceSquareKeys[p][from] ^ pieceSquareKeys[placed][to];
@@ -176,12 +164,7 @@ void Board::doGeneralMove(const Move& m, MoveBackup& b) {
     }
 
     halfMoveClock = irreversible ? 0 : halfMoveClock + 1;
-    const int counter = ++moveCounter;
-    if (irreversible) irreversibleAt = counter;
-    historyAt(counter) = k;
-    key = k ^ sideKey;
-    sideToMove = side ^ 1;
-    assertConsistent();
+    closeMove(k, size_t(side), irreversible);
 }
 
 

@@ -37,6 +37,16 @@ inline constexpr unsigned CASTLING_PIECES = 1u << WHITE_ROOK | 1u << WHITE_KING 
 
 }  // namespace board_detail
 
+inline void Board::closeMove(uint64_t k, size_t mover, bool irreversible) {
+    const int counter = ++moveCounter;
+    if (irreversible) irreversibleAt = counter;
+    historyAt(counter) = k;
+    key = k ^ sideKey;
+    // From the mover's copy: the stores of the move may alias the side to move.
+    sideToMove = Color(mover ^ 1);
+    assertConsistent();
+}
+
 // The common move: no capture, no promotion, no en passant, and no castling right that
 // could change (no rights left, or neither a king nor a rook moves). The state block is
 // saved before anything changes; the piece is lifted and put with one flip of each
@@ -59,15 +69,7 @@ inline void Board::doMove(const Move& m, MoveBackup& b) {
              : (board_detail::CASTLING_PIECES >> p) & 1 && (castleRights[WHITE] | castleRights[BLACK]) != NO_CASTLE)
         return doGeneralMove(m, b);
 
-    saveState(b);
-    b.castledWhiteKingSide = b.castledWhiteQueenSide = false;
-    b.castledBlackKingSide = b.castledBlackQueenSide = false;
-    b.hasCapture = b.hasPromotion = false;
-    b.capturedPiece = NO_PIECE;
-    b.capturedSquare = NO_SQUARE;
-    b.from = uint8_t(m.from);
-    b.to = uint8_t(m.to);
-    b.movedPiece = uint8_t(p);
+    openBackup(b, from, to, p, NO_PIECE, NO_SQUARE, false);
 
     const size_t side = size_t(sideToMove);
     flipStep(pieces[p], colorPieces[side], from, to);
@@ -80,13 +82,11 @@ inline void Board::doMove(const Move& m, MoveBackup& b) {
         k ^= enPassantKeys[fileOf(enPassant)];
         enPassant = NO_SQUARE;
     }
-    const int counter = moveCounter + 1;
     if (pawn) {
         if (to == board_detail::doubleStepTarget[side][from]) {
             enPassant = Square(to);
             k ^= enPassantKeys[fileOf(int(to))];
         }
-        irreversibleAt = counter;
         halfMoveClock = 0;
     } else {
         ++halfMoveClock;
@@ -95,11 +95,7 @@ inline void Board::doMove(const Move& m, MoveBackup& b) {
         // sum (as do the knights and kings, whose values are alike: no further test).
         fixedPieceSum += int(fixedPieceBalance[p][to] - fixedPieceBalance[p][from]);
     }
-    moveCounter = counter;
-    historyAt(counter) = k;
-    key = k ^ sideKey;
-    sideToMove = Color(side ^ 1);
-    assertConsistent();
+    closeMove(k, side, pawn);
 }
 
 inline uint64_t Board::keyAfter(const Move& m) const {
@@ -142,16 +138,7 @@ inline void Board::doCapture(const Move& m, MoveBackup& b) {
          (rankOf(int(to)) - rankOf(int(from)) == 2 || rankOf(int(from)) - rankOf(int(to)) == 2)))
         return doGeneralMove(m, b);
 
-    saveState(b);
-    b.castledWhiteKingSide = b.castledWhiteQueenSide = false;
-    b.castledBlackKingSide = b.castledBlackQueenSide = false;
-    b.hasCapture = true;
-    b.hasPromotion = false;
-    b.capturedPiece = uint8_t(c);
-    b.capturedSquare = uint8_t(to);
-    b.from = uint8_t(from);
-    b.to = uint8_t(to);
-    b.movedPiece = uint8_t(p);
+    openBackup(b, from, to, p, c, to, false);
 
     const size_t side = size_t(sideToMove);
     flipSquare(pieces[c], to);
@@ -166,14 +153,8 @@ inline void Board::doCapture(const Move& m, MoveBackup& b) {
         k ^= enPassantKeys[fileOf(enPassant)];
         enPassant = NO_SQUARE;
     }
-    const int counter = moveCounter + 1;
     halfMoveClock = 0;
-    irreversibleAt = counter;
-    moveCounter = counter;
-    historyAt(counter) = k;
-    key = k ^ sideKey;
-    sideToMove = Color(side ^ 1);
-    assertConsistent();
+    closeMove(k, side, true);
 }
 
 // Every move but a castling goes back by flipping bits (the board is as the make left

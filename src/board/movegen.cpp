@@ -5,6 +5,7 @@
 
 #include "board/board.h"
 #include "board/movebuffer.h"
+#include "board/orderingbonus.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ constexpr Bitboard RANK_7 = 0xFFULL << 48;
 // to, promotion and type in the low four bytes, the score above. A piece's moves share
 // everything but `to`, so each target costs one OR and one store.
 constexpr uint64_t movePattern(unsigned from, Piece promotion, int type) {
-    return uint64_t(from) | uint64_t(uint8_t(promotion)) << 16 | moveWordType(type) | moveWordScore(-32000);
+    return uint64_t(from) | uint64_t(uint8_t(promotion)) << 16 | moveWordType(type) | moveWordScore(NEW_RECORD_SCORE);
 }
 constexpr uint64_t toField(unsigned to) { return uint64_t(to) << 8; }
 constexpr uint64_t QUIET_WORD = movePattern(0, NO_PIECE, QUIET) & 0xFFFFFFFFu;  // the score comes from a Scores
@@ -29,13 +30,13 @@ constexpr uint64_t CAPTURE_MOVE = uint64_t(uint8_t(NO_PIECE)) << 16;
 static_assert(sizeof(Move) == 8 && std::endian::native == std::endian::little);
 static_assert(std::bit_cast<Move>(movePattern(12, NO_PIECE, QUIET) | toField(28)).to == 28);
 static_assert(std::bit_cast<Move>(movePattern(12, NO_PIECE, QUIET)).promotion == NO_PIECE);
-static_assert(std::bit_cast<Move>(movePattern(12, NO_PIECE, QUIET)).score == -32000);
+static_assert(std::bit_cast<Move>(movePattern(12, NO_PIECE, QUIET)).score == NEW_RECORD_SCORE);
 
 // How the non-capture generator scores its records: PATTERN is in every quiet move's
 // word, of() adds the rest of the score, promotion() is a promotion's.
-// Every non-capture's record gets the score -32000 (already in the pattern).
+// Every non-capture's record gets the new record's score (already in the pattern).
 struct PlainScores {
-    static constexpr uint64_t PATTERN = moveWordScore(-32000);
+    static constexpr uint64_t PATTERN = moveWordScore(NEW_RECORD_SCORE);
     static constexpr uint64_t of(PieceType, unsigned) { return 0; }
     static constexpr uint64_t promotion() { return PATTERN; }
 };
@@ -237,16 +238,11 @@ void Board::generateCaptures(MoveBuffer& moves, Color c, const CaptureWords& wor
 
 namespace {
 
+// The pushes and promotions without capture of c's `pawns` onto `empty` squares.
 template <class Scores>
-[[gnu::always_inline]] inline void nonCaptures(const Board& board, MoveBuffer& moves, Color c, const Scores& scores) {
-    const Bitboard* const pieces = board.pieces;
+[[gnu::always_inline]] inline void pawnPushes(MoveWriter& w, Color c, Bitboard pawns, Bitboard empty,
+                                              const Scores& scores) {
     constexpr uint64_t QUIET_MOVE = QUIET_WORD | Scores::PATTERN;
-    MoveWriter w(moves);
-    const Bitboard occ = board.occupancy();
-    const Bitboard empty = ~occ;
-    const Piece first = pieceByColorAndType[c][PAWN];
-    const Bitboard pawns = pieces[first];
-
     // Pawns, all at once: `single` are the free squares one step ahead, `twice` the free
     // squares two steps ahead of a pawn on its second rank with the square between free.
     // Walking the pawns that can step, lowest first, gives every pawn's pushes in the
@@ -299,6 +295,18 @@ template <class Scores>
             }
         }
     }
+}
+
+template <class Scores>
+[[gnu::always_inline]] inline void nonCaptures(const Board& board, MoveBuffer& moves, Color c, const Scores& scores) {
+    const Bitboard* const pieces = board.pieces;
+    constexpr uint64_t QUIET_MOVE = QUIET_WORD | Scores::PATTERN;
+    MoveWriter w(moves);
+    const Bitboard occ = board.occupancy();
+    const Bitboard empty = ~occ;
+    const Piece first = pieceByColorAndType[c][PAWN];
+
+    pawnPushes(w, c, pieces[first], empty, scores);
 
     for (Bitboard b = pieces[first + KNIGHT]; b;) {
         const unsigned s = popSquare(b);

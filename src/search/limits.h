@@ -46,4 +46,13 @@ struct SearchLimits {
     // line; else 1 (a bare "go"). A depth of 0 or less alone searches nothing; beside
     // another limit it is ignored.
     int depthLimit() const;
+
+    // The limits of "go depth d": a search that ends at depth d only, as bench and the
+    // tests run it.
+    static SearchLimits toDepth(int d) {
+        SearchLimits l;
+        l.depth = d;
+        l.named.depth = true;
+        return l;
+    }
 };

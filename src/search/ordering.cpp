@@ -4,11 +4,9 @@
 #include <cstddef>
 #include <cstring>
 
-namespace {
+#include "board/orderingbonus.h"
 
-constexpr int GENERATED_SCORE = -32000;  // the score of a new record
-constexpr int PROMOTION_BONUS = 60000;
-constexpr int QUIET_BONUS = 5000;
+namespace {
 
 // The marked moves: the internal-search move, the hash move and the two killers. A
 // marked record takes the mark's type, and the mark's bonus replaces its type's.
@@ -16,7 +14,10 @@ enum Mark { IID_MARK, HASH_MARK, KILLER_1_MARK, KILLER_2_MARK };
 constexpr struct {
     int8_t type;
     int bonus;
-} MARKS[] = {{NO_MOVE_TYPE, 90000}, {HASH_MOVE, 80000}, {KILLER_1, 45000}, {KILLER_2, 40000}};
+} MARKS[] = {{NO_MOVE_TYPE, ORDERING_BONUS.iidMove},
+             {HASH_MOVE, ORDERING_BONUS.hashMove},
+             {KILLER_1, ORDERING_BONUS.killer1},
+             {KILLER_2, ORDERING_BONUS.killer2}};
 
 // `base` is the record's score before any bonus.
 inline void mark(Move& m, Mark k, int base) {
@@ -24,7 +25,9 @@ inline void mark(Move& m, Mark k, int base) {
     m.score = base + MARKS[k].bonus;
 }
 
-// The value of the moving piece minus the value of the piece it takes.
+// The value of the moving piece minus the value of the piece it takes. Both values are
+// read in the phase of the position the evaluator evaluated last, not of this board:
+// the node counts depend on exactly that, so the board's own phase is not passed.
 inline int materialDifference(const Board& board, const Evaluator& evaluator, const Move& m, Piece victim) {
     return evaluator.pieceValue(board, board.squares[m.from]) - evaluator.pieceValue(board, victim);
 }
@@ -32,13 +35,9 @@ inline int materialDifference(const Board& board, const Evaluator& evaluator, co
 // Bonus by the type a record has after the special moves have been recognised.
 inline int typeBonus(const Move& m, const Board& board, const int history[13][64]) {
     switch (m.type) {
-        case PROMOTION_CAPTURE: return 70000;
-        case PROMOTION: return PROMOTION_BONUS;
-        case GOOD_CAPTURE: return 55000;
-        case EQUAL_CAPTURE: return 50000;
-        case BAD_CAPTURE: return -9000;
-        case QUIET: return QUIET_BONUS + history[pieceTypeOf[board.squares[m.from]]][m.to];
-        default: return 0;
+        case PROMOTION: return ORDERING_BONUS.promotion;
+        case QUIET: return ORDERING_BONUS.quiet + history[pieceTypeOf[board.squares[m.from]]][m.to];
+        default: return captureBonus(m.type);
     }
 }
 
@@ -92,10 +91,13 @@ void generatePvMoves(MoveIterator& list, const Board& board, const Evaluator& ev
     // The generators write every record's score as the loop of scorePvMoves() would
     // (the capture words are the same bonuses on the same material difference); only
     // the internal-search move, the hash move and the killers are left to mark.
+    // The capture words' row is the one of the phase the evaluator saw last (see
+    // materialDifference()).
     const int row = blendRowIndex(evaluator.getGamePhase(), board.moveCounter);
     board.generateCaptures(list, board.sideToMove, *quiescenceWordsByRow[row]);
-    board.generateNonCaptures(list, board.sideToMove,
-                              QuietScores{history, GENERATED_SCORE + QUIET_BONUS, GENERATED_SCORE + PROMOTION_BONUS});
+    board.generateNonCaptures(
+        list, board.sideToMove,
+        QuietScores{history, NEW_RECORD_SCORE + ORDERING_BONUS.quiet, NEW_RECORD_SCORE + ORDERING_BONUS.promotion});
 
     const Move* const first = iidMove ? iidMove : hashMove;
     const uint32_t firstKey = first ? squaresAndPromotion(*first) : NO_RECORD;
@@ -108,7 +110,7 @@ void generatePvMoves(MoveIterator& list, const Board& board, const Evaluator& ev
         if (k == firstKey || k == killer1 || k == killer2) {
             // A marked capture's base is its material difference, as in scorePvMoves().
             const Piece victim = board.squares[m.to];
-            const int base = victim != NO_PIECE ? materialDifference(board, evaluator, m, victim) : GENERATED_SCORE;
+            const int base = victim != NO_PIECE ? materialDifference(board, evaluator, m, victim) : NEW_RECORD_SCORE;
             mark(m,
                  k == firstKey  ? (iidMove ? IID_MARK : HASH_MARK)
                  : k == killer1 ? KILLER_1_MARK
@@ -122,16 +124,6 @@ void generatePvMoves(MoveIterator& list, const Board& board, const Evaluator& ev
 
 namespace {
 
-constexpr int quiescenceBonus(int type) {
-    switch (type) {
-        case PROMOTION_CAPTURE: return 70000;
-        case GOOD_CAPTURE: return 55000;
-        case EQUAL_CAPTURE: return 50000;
-        case BAD_CAPTURE: return -9000;
-        default: return 0;
-    }
-}
-
 // The capture words of the quiescence ordering for one row of blended material. A
 // capture-promotion's mover is a pawn, of either colour: both are worth the same.
 constexpr CaptureWords quiescenceWordsOf(const BlendRow& row) {
@@ -141,11 +133,11 @@ constexpr CaptureWords quiescenceWordsOf(const BlendRow& row) {
     for (Piece v = 0; v < 13; ++v) {
         for (Piece a = 0; a < 13; ++a) {
             const int type = captureTypeOf(a, v);
-            const int score = v == NO_PIECE ? -32000 : row.material[a] - row.material[v];
-            w.byPieces[a][v] = moveWordType(type) | moveWordScore(score + quiescenceBonus(type));
+            const int score = v == NO_PIECE ? NEW_RECORD_SCORE : row.material[a] - row.material[v];
+            w.byPieces[a][v] = moveWordType(type) | moveWordScore(score + captureBonus(type));
         }
-        const int score = v == NO_PIECE ? -32000 : row.material[WHITE_PAWN] - row.material[v];
-        w.promotions[v] = moveWordType(PROMOTION_CAPTURE) | moveWordScore(score + quiescenceBonus(PROMOTION_CAPTURE));
+        const int score = v == NO_PIECE ? NEW_RECORD_SCORE : row.material[WHITE_PAWN] - row.material[v];
+        w.promotions[v] = moveWordType(PROMOTION_CAPTURE) | moveWordScore(score + captureBonus(PROMOTION_CAPTURE));
     }
     return w;
 }

@@ -2,16 +2,12 @@
 #include "search/search.h"
 
 #include <algorithm>
-#include <chrono>
 #include <optional>
-#include <thread>
 
 #include "board/legality.h"
 #include "board/rate.h"
 
 namespace {
-
-constexpr int CLOCK_POLL_INTERVAL = 256;
 
 inline bool updatesKillers(int type) { return type == QUIET || type == KILLER_1 || type == KILLER_2; }
 
@@ -109,70 +105,6 @@ SimplePVSearch::SimplePVSearch(Board* b) : board(b) {
     }
 }
 
-int64_t SimplePVSearch::currentTimeMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-int64_t SimplePVSearch::currentTimeUs() {
-    using namespace std::chrono;
-    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-void SimplePVSearch::setLimits(const SearchLimits& l, int64_t budgetMs, int64_t firstIterationLimitMs) {
-    limits = l;
-    // Until its ponderhit a pondering search runs as the infinite search of its line.
-    pondering = l.ponder;
-    SearchLimits whilePondering = l;
-    whilePondering.infinite = true;
-    depthLimit = pondering ? whilePondering.depthLimit() : l.depthLimit();
-    fixedDepth = !l.timed();
-    infinite = l.infinite || pondering;
-    timeToThink = budgetMs;
-    firstIterationMs = firstIterationLimitMs;
-}
-
-void SimplePVSearch::limitStrength(const StrengthLevel& level, uint64_t seed) {
-    strength = level;
-    random.state = seed;
-    useTables = false;
-    const int64_t budget = limits.timed() ? timeToThink : 0;
-    const int64_t n = levelNodes(level, budget);
-    limits.nodes = limits.nodes > 0 ? std::min(limits.nodes, n) : n;
-    paceMs = budget > 0 ? levelPaceMs(budget) : 0;
-}
-
-bool SimplePVSearch::firstIterationRuns() {
-    if (--graceCountdown > 0) return true;
-    graceCountdown = CLOCK_POLL_INTERVAL;
-    if (currentTimeMs() < firstIterationEnd) return true;
-    ignoreStops = false;
-    return false;
-}
-
-// The node count is tested with the clock.
-bool SimplePVSearch::limitReached() {
-    pollCountdown = CLOCK_POLL_INTERVAL;
-    // A ponderhit whose line asks for less depth than the iteration under way has
-    // already been searched: it ends that iteration at once.
-    if (pondering && ponderHitArrived() && iterationDepth > lastDepth()) return stopped = true;
-    const bool timed = !fixedDepth && !infinite;
-    return stopped = (limits.nodes > 0 && nodes >= limits.nodes) || (timed && currentTimeMs() >= deadline);
-}
-
-bool SimplePVSearch::ponderHitArrived() {
-    const int64_t at = pondering && ponderHit ? ponderHit->load() : 0;
-    if (at == 0) return false;
-    pondering = false;
-    limits.ponder = false;
-    infinite = limits.infinite;
-    depthLimit = limits.depthLimit();
-    deadline = at + timeToThink;
-    firstIterationEnd = at + firstIterationMs;
-    nothingToPoll = (fixedDepth || infinite) && limits.nodes <= 0;
-    return true;
-}
-
 std::string SimplePVSearch::scoreText(int s) {
     if (s > MATE_DISPLAY) return "mate " + std::to_string((20001 - s) / 2);
     if (s < -MATE_DISPLAY) return "mate " + std::to_string((-20000 - s) / 2);
@@ -209,15 +141,7 @@ void SimplePVSearch::search() {
     Board local = *board;
     std::fill(&history[0][0], &history[0][0] + 13 * 64, 0);
     for (SearchPly& entry : stack) entry.killers[0] = entry.killers[1] = Move(0, 0, 0, 0, 0);
-    startTime = currentTimeMs();
-    // Both count from the "go", so the time to start the search thread is spent from them.
-    const int64_t origin = limits.goTime > 0 ? limits.goTime : startTime;
-    deadline = origin + timeToThink;
-    firstIterationEnd = origin + firstIterationMs;
-    pollCountdown = graceCountdown = CLOCK_POLL_INTERVAL;
-    // A pondering search polls for its ponderhit.
-    nothingToPoll = (fixedDepth || infinite) && limits.nodes <= 0 && !pondering;
-    stopped = false;
+    clock.start(currentTimeMs());
     score = iterativeDeepening(local);
 }
 
@@ -226,7 +150,8 @@ int SimplePVSearch::iterativeDeepening(Board& b) {
     rootMoves = MoveIterator();
     b.generateCaptures(rootMoves, b.sideToMove);
     b.generateNonCaptures(rootMoves, b.sideToMove);
-    if (limits.searchMoves.count() > 0) restrictTo(rootMoves, limits.searchMoves);
+    const MoveIterator& searchMoves = clock.limits().searchMoves;
+    if (searchMoves.count() > 0) restrictTo(rootMoves, searchMoves);
 
     // A root without legal moves shows mate 0 when checkmated and cp 0 when stalemated.
     const Move* firstLegalRootMove = firstLegalMove(b, rootMoves);
@@ -248,7 +173,7 @@ int SimplePVSearch::iterativeDeepening(Board& b) {
 
     // A first iteration cut before any root move was searched still answers with a
     // legal move: the first one in generation order.
-    if (best.from == NO_SQUARE && root.hasMove && stopped) best = *firstLegalRootMove;
+    if (best.from == NO_SQUARE && root.hasMove && clock.stoppedEarly()) best = *firstLegalRootMove;
     if (strength && choiceDepth > 0) best = pickWeakerMove(root);
     answer(best);
     return best.score;
@@ -258,11 +183,12 @@ int SimplePVSearch::iterativeDeepening(Board& b) {
 // in order: mate distance, draws, leaf, node count, table probe, window check, ply
 // cap, check extension, null move, internal iterative deepening, ordering, the move
 // loop (make, legality, root report, reduction, search, cut-off, new best), no legal
-// move, end of node.
+// move, end of node. Each step that takes more than a line is a member of its own,
+// named for it and inlined here; the comment of each says what in it is pinned.
 //
-// Pinned by the fingerprints: every rule marked so below decides node counts, scores or
-// stored entries. They are not the textbook's and look like slips, but changing one
-// changes the bench signature and the fingerprint rows.
+// Pinned by the fingerprints: every rule marked so in the steps decides node counts,
+// scores or stored entries. They are not the textbook's and look like slips, but
+// changing one changes the bench signature and the fingerprint rows.
 //
 // Two couplings with other code that the steps rely on:
 // - The ordering rewrites the `score` and `type` of the records of `list`. The loop
@@ -279,8 +205,6 @@ int SimplePVSearch::iterativeDeepening(Board& b) {
 // line it writes come with `node`; every search of a child sets up node + 1 first.
 int SimplePVSearch::pvSearch(Board& b, int alpha, int beta, int depth, SearchPly* node) {
     const int ply = node->ply;
-    PvLine& pv = *node->pv;
-    SearchPly* const child = node + 1;
     // 1. Mate distance: no score here can beat a mate already found nearer the root.
     if (alpha > MATE_SCORE - 1 - ply) return alpha;
 
@@ -291,49 +215,30 @@ int SimplePVSearch::pvSearch(Board& b, int alpha, int beta, int depth, SearchPly
     // children, the null-move search and the leaf's quiescence search write into this
     // one line, and a child writes it only when it raises its own alpha. It can
     // therefore still hold moves of an earlier sibling's search when a later move
-    // raises alpha here, and `pv` (our caller's shared line) can hold one when no
-    // move raises alpha here, so the move stored at the end of a node that fails low
-    // may come from a sibling's line and need not even be a move of this position.
-    // The printed line is cut to its legal moves instead (printedLine()).
+    // raises alpha here, and the caller's shared line can hold one when no move
+    // raises alpha here, so the move stored at the end of a node that fails low may
+    // come from a sibling's line and need not even be a move of this position. The
+    // printed line is cut to its legal moves instead (printedLine()).
     PvLine childLine;
 
-    // 4. Leaf: the quiescence search, its value stored with this node's depth (0 or
-    // below). Pinned by the fingerprints: always as a LOWER_BOUND with no move, even
-    // when the value is exact or an upper bound. Leaves are not counted here (the
-    // quiescence search counts itself) and never write `pv`.
-    if (depth <= 0) {
-        const int v = quiescence(b, alpha, beta, MAX_QUIESCENCE, childLine);
-        if (table) table->store(b.key, v, depth, ply, LOWER_BOUND, EMPTY_MOVE);
-        return v;
-    }
+    // 4. Leaf.
+    if (depth <= 0) return leafValue(b, alpha, beta, depth, ply, childLine);
 
     // 5. Node count.
     ++nodes;
 
-    // 6. Table probe, below the root: an entry deep enough ends the node when its bound
-    // decides; otherwise its move is tried first (there is never one at the root).
-    Move hashMove;
-    bool haveHashMove = false;
-    if (ply > 0 && table) {
-        HashData h;
-        if (table->probe(b.key, ply, h) && h.depth >= depth) {
-            if (h.flag == UPPER_BOUND && h.score <= alpha) return h.score;
-            if (h.flag == LOWER_BOUND && h.score >= beta) return h.score;
-            if (h.flag == EXACT) return h.score;
-            hashMove = h.move;
-            haveHashMove = hashMove.from != NO_SQUARE;
-        }
-    }
-    // The hash move is most often searched first: its child's slot is asked for now, so
-    // that the move list's generation hides the wait.
-    if (haveHashMove && table && (hashMove.from | hashMove.to) < 64) table->prefetch(b.keyAfter(hashMove));
+    // 6. Table probe.
+    Move hashMove = EMPTY_MOVE;
+    int value;
+    if (tableCut(b, alpha, beta, depth, ply, hashMove, value)) return value;
+    const bool haveHashMove = hashMove.from != NO_SQUARE;
 
     // 7. A closed window (alpha at or above beta) ends the node.
     if (alpha >= beta) return alpha;
 
     // 8. Ply cap: the evaluation as it is, with an empty line.
     if (ply > MAX_SEARCH_PLY) {
-        pv.count = 0;
+        node->pv->count = 0;
         return evaluator.evaluate(b);
     }
 
@@ -342,57 +247,114 @@ int SimplePVSearch::pvSearch(Board& b, int alpha, int beta, int depth, SearchPly
     const bool inCheck = b.isAttacked(b.sideToMove, KING);
     if (inCheck) ++depth;
 
-    // 10. Null move: pass, and cut when a reduced null-window search still fails high.
-    // Pinned by the fingerprints: the null-move search is always a NULL_MOVE_SEARCH
-    // node (no null move, an internal search allowed), whatever this node's kind, and
-    // writes into the shared childLine. A cut stores the search's own score s but
-    // returns beta.
-    if (!inCheck && beta < MATE_SCORE && node->allowNullMove() && ply > 0 && hasMinorOrMajor(b)) {
-        const int r0 = depth > 2 ? 3 : 2;
-        MoveBackup backup;
-        b.doNullMove(backup);
-        if (table) table->prefetch(b.key);
-        child->kind = NodeKind::NULL_MOVE_SEARCH;
-        child->pv = &childLine;
-        const int s = -pvSearch(b, -beta, -beta + 1, depth - r0, child);
-        b.undoNullMove(backup);
-        if (stopRequested()) return 0;
-        if (s >= beta) {
-            if (table) table->store(b.key, s, depth, ply, LOWER_BOUND, EMPTY_MOVE);
-            return beta;
+    // 10. Null move.
+    if (!inCheck && beta < MATE_SCORE && node->allowNullMove() && ply > 0 && hasMinorOrMajor(b) &&
+        nullMoveCut(b, beta, depth, node, childLine, value))
+        return value;
+
+    // 11. Internal iterative deepening.
+    PvLine iidLine;
+    if (node->allowIid() && depth > 1 && !haveHashMove) internalSearch(b, alpha, beta, depth, node, iidLine);
+
+    // 12. The move list, scored and read in sorted order.
+    MoveIterator list;
+    orderMoves(b, list, node, haveHashMove ? &hashMove : nullptr, iidLine);
+
+    // 13. to 15. The move loop and the end of the node.
+    return searchMoves(b, alpha, beta, depth, node, list, inCheck, childLine);
+}
+
+// 4. Leaf: the quiescence search, its value stored with this node's depth (0 or
+// below). Pinned by the fingerprints: always as a LOWER_BOUND with no move, even when
+// the value is exact or an upper bound. Leaves are not counted here (the quiescence
+// search counts itself) and never write the node's line.
+inline int SimplePVSearch::leafValue(Board& b, int alpha, int beta, int depth, int ply, PvLine& childLine) {
+    const int v = quiescence(b, alpha, beta, MAX_QUIESCENCE, childLine);
+    if (table) table->store(b.key, v, depth, ply, LOWER_BOUND, EMPTY_MOVE);
+    return v;
+}
+
+// 6. Table probe, below the root: an entry deep enough ends the node when its bound
+// decides (true, its score in `value`); otherwise its move is tried first (there is
+// never one at the root) and `hashMove` holds it, else the empty move.
+inline bool SimplePVSearch::tableCut(Board& b, int alpha, int beta, int depth, int ply, Move& hashMove, int& value) {
+    if (ply > 0 && table) {
+        HashData h;
+        if (table->probe(b.key, ply, h) && h.depth >= depth) {
+            value = h.score;
+            if (h.flag == UPPER_BOUND && h.score <= alpha) return true;
+            if (h.flag == LOWER_BOUND && h.score >= beta) return true;
+            if (h.flag == EXACT) return true;
+            hashMove = h.move;
         }
     }
+    // The hash move is most often searched first: its child's slot is asked for now, so
+    // that the move list's generation hides the wait.
+    if (hashMove.from != NO_SQUARE && table && (hashMove.from | hashMove.to) < 64)
+        table->prefetch(b.keyAfter(hashMove));
+    return false;
+}
 
-    // 11. Internal iterative deepening, when the table gives no move: a shallower search
-    // of this same position (no move is made), called one ply deeper with the window
-    // flipped. Only the first move of its line is used, for ordering; its score is
-    // not. Pinned by the fingerprints: the ply + 1, the flipped window, and the kind
-    // INTERNAL_SEARCH (a null move allowed, no internal search) whatever this node's
-    // kind. At depth 2 and 3 the call is a leaf, which writes no line, so it yields no
-    // move.
-    PvLine iidLine;
-    if (node->allowIid() && depth > 1 && !haveHashMove) {
-        child->kind = NodeKind::INTERNAL_SEARCH;
-        child->pv = &iidLine;
-        pvSearch(b, -beta, -alpha, depth - 3, child);
+// 10. Null move: pass, and cut (true, the node's value in `value`) when a reduced
+// null-window search still fails high; a stop ends the node with 0. Pinned by the
+// fingerprints: the null-move search is always a NULL_MOVE_SEARCH node (no null move,
+// an internal search allowed), whatever this node's kind, and writes into the shared
+// childLine. A cut stores the search's own score s but returns beta.
+inline bool SimplePVSearch::nullMoveCut(Board& b, int beta, int depth, SearchPly* node, PvLine& childLine, int& value) {
+    const int r0 = depth > 2 ? 3 : 2;
+    SearchPly* const child = node + 1;
+    MoveBackup backup;
+    b.doNullMove(backup);
+    if (table) table->prefetch(b.key);
+    child->kind = NodeKind::NULL_MOVE_SEARCH;
+    child->pv = &childLine;
+    const int s = -pvSearch(b, -beta, -beta + 1, depth - r0, child);
+    b.undoNullMove(backup);
+    if (stopRequested()) {
+        value = 0;
+        return true;
     }
+    if (s < beta) return false;
+    if (table) table->store(b.key, s, depth, node->ply, LOWER_BOUND, EMPTY_MOVE);
+    value = beta;
+    return true;
+}
+
+// 11. Internal iterative deepening, when the table gives no move: a shallower search of
+// this same position (no move is made), called one ply deeper with the window
+// flipped. Only the first move of its line is used, for ordering; its score is not.
+// Pinned by the fingerprints: the ply + 1, the flipped window, and the kind
+// INTERNAL_SEARCH (a null move allowed, no internal search) whatever this node's kind.
+// At depth 2 and 3 the call is a leaf, which writes no line, so it yields no move.
+inline void SimplePVSearch::internalSearch(Board& b, int alpha, int beta, int depth, SearchPly* node, PvLine& iidLine) {
+    SearchPly* const child = node + 1;
+    child->kind = NodeKind::INTERNAL_SEARCH;
+    child->pv = &iidLine;
+    pvSearch(b, -beta, -alpha, depth - 3, child);
+}
+
+// 12. The move list: the root's list in use (copied, so the scores written below are
+// lost with it), or every pseudo-legal move here, scored with the internal search's
+// move and the table's move (null: none) put first. The ordering rewrites each
+// record's score and type in place (see pvSearch()).
+inline void SimplePVSearch::orderMoves(Board& b, MoveIterator& list, SearchPly* node, const Move* hashMove,
+                                       const PvLine& iidLine) {
     const bool haveIidMove = iidLine.moves[0].from != NO_SQUARE;
     if (haveIidMove && table) table->prefetch(b.keyAfter(iidLine.moves[0]));
-
-    // 12. The move list, scored and read in sorted order: the root's generated list (copied, so the
-    // scores written below are lost with it), or every pseudo-legal move here. The
-    // ordering rewrites each record's score and type in place (see above).
-    MoveIterator list;
     node->iidMove = haveIidMove ? &iidLine.moves[0] : nullptr;
-    node->hashMove = haveHashMove ? &hashMove : nullptr;
-    if (ply == 0) {
+    node->hashMove = hashMove;
+    if (node->ply == 0) {
         list.copyFrom(*rootList);
         scorePvMoves(list, b, evaluator, *node, history);
     } else {
         generatePvMoves(list, b, evaluator, *node, history);
     }
+}
 
-    // 13. The move loop.
+// 13. The move loop, then 14. no legal move and the end of the node.
+inline int SimplePVSearch::searchMoves(Board& b, int alpha, int beta, int depth, SearchPly* node, MoveIterator& list,
+                                       bool inCheck, PvLine& childLine) {
+    const int ply = node->ply;
     int a = alpha;
     // Pinned by the fingerprints: every move is searched with the full window (a, beta)
     // until one raises alpha, not only the first move of the list.
@@ -406,6 +368,7 @@ int SimplePVSearch::pvSearch(Board& b, int alpha, int beta, int depth, SearchPly
     const bool mayReduceNode = !node->allowNullMove() && !inCheck && ply > 0 && depth >= 4;
 
     // Every child of the loop is of this node's kind and writes the shared line.
+    SearchPly* const child = node + 1;
     child->kind = node->kind;
     child->pv = &childLine;
 
@@ -420,44 +383,21 @@ int SimplePVSearch::pvSearch(Board& b, int alpha, int beta, int depth, SearchPly
         const int next = list.position();
         if (table && next > 1 && next < list.count()) table->prefetch(b.keyAfter(list[next]));
 
-        // 13.1 Make the move; legality is the attack test on the mover's king after it
-        // (a side without a king passes), or known before the move is made.
-        Legality::Verdict verdict = Legality::MAKE_AND_TEST;
-        if (next > 1) {
-            if (!legality) legality.emplace(b);
-            verdict = legality->ofAny(m, ownPawns);
-            if (verdict == Legality::ILLEGAL) continue;
-        }
+        // 13.1 Make the move, when it is legal.
         MoveBackup backup;
-        b.doMove(m, backup);
-        // The child probes or stores this slot first; asked before the legality test, so
-        // that the test's time hides part of the wait.
-        if (table) table->prefetch(b.key);
-        if (verdict == Legality::MAKE_AND_TEST && b.isAttacked(b.sideToMove ^ 1, KING)) {
-            b.undoMove(backup);
-            continue;
-        }
+        if (!makeLegalMove(b, m, next > 1, legality, ownPawns, backup)) continue;
         ++legal;
 
         // 13.2 Root report, once the search has run for a while.
-        if (ply == 0 && printInfo && currentTimeMs() > startTime + 1500)
+        if (ply == 0 && printInfo && currentTimeMs() > clock.startTime + 1500)
             output("info currmove " + m.toString() + " currmovenumber " + std::to_string(legal));
 
         // 13.3 Reduction, by the type the ordering left in the record (see
         // nextReduction()).
         reduction = nextReduction(m, backup, mayReduceNode, quiets, reduction);
 
-        // 13.4 Search: the full window until a move has raised alpha, then a null window
-        // with a re-search when the move lands inside (a, beta). Pinned by the
-        // fingerprints: the re-search keeps the reduced depth; a reduced move is never
-        // searched again at full depth.
-        int s;
-        if (first) {
-            s = -pvSearch(b, -beta, -a, depth - reduction, child);
-        } else {
-            s = -pvSearch(b, -a - 1, -a, depth - reduction, child);
-            if (a < s && s < beta && !stopRequested()) s = -pvSearch(b, -beta, -a, depth - reduction, child);
-        }
+        // 13.4 Search.
+        const int s = searchChild(b, a, beta, depth - reduction, first, child);
         // The record keeps the child's score; pv.set() below copies it with the move.
         m.score = s;
         b.undoMove(backup);
@@ -468,14 +408,14 @@ int SimplePVSearch::pvSearch(Board& b, int alpha, int beta, int depth, SearchPly
         // 13.6 Cut-off: store the move's own score s (not beta), raise the killers and
         // history of a quiet move (its piece read after the undo), return beta.
         if (s >= beta) {
-            if (table && (ply > 0 || rootList == &rootMoves)) table->store(b.key, s, depth, ply, LOWER_BOUND, m);
+            if (table && storesHere(ply)) table->store(b.key, s, depth, ply, LOWER_BOUND, m);
             rewardQuietMove(b, m, node->killers, history, depth);
             return beta;
         }
 
         // 13.7 New best: this move and the child's line as it stands now.
         if (s > a) {
-            pv.set(m, childLine);
+            node->pv->set(m, childLine);
             a = s;
             first = false;
         }
@@ -483,15 +423,51 @@ int SimplePVSearch::pvSearch(Board& b, int alpha, int beta, int depth, SearchPly
 
     // 14. No legal move: mate at this distance from the root, or stalemate; not stored.
     if (legal == 0) return inCheck ? ply - MATE_SCORE : 0;
+    return endOfNode(b, alpha, a, depth, node);
+}
 
-    // 15. End of node: the best move's killers and history when it raised alpha, and the
-    // store. When nothing raised alpha, pv.moves[0] is whatever the caller's shared
-    // line holds (see step 3), and that is what is stored with the upper bound.
-    const Move& best = pv.moves[0];
+// 15. End of node, whose best value is `a`: the best move's killers and history when
+// it raised alpha, and the store. When nothing raised alpha, the line's first move is
+// whatever the caller's shared line holds (see step 3), and that is what is stored
+// with the upper bound.
+inline int SimplePVSearch::endOfNode(Board& b, int alpha, int a, int depth, SearchPly* node) {
+    const Move& best = node->pv->moves[0];
     if (a > alpha) rewardQuietMove(b, best, node->killers, history, depth);
-    if (table && (ply > 0 || rootList == &rootMoves))
-        table->store(b.key, a, depth, ply, a > alpha ? EXACT : UPPER_BOUND, best);
+    if (table && storesHere(node->ply)) table->store(b.key, a, depth, node->ply, a > alpha ? EXACT : UPPER_BOUND, best);
     return a;
+}
+
+// 13.1 Make the move; legality is the attack test on the mover's king after it (a side
+// without a king passes), or known before the move is made from the second move on
+// (`sorted`). False, with the board as it was, when the move is not legal.
+inline bool SimplePVSearch::makeLegalMove(Board& b, const Move& m, bool sorted, std::optional<Legality>& legality,
+                                          Bitboard ownPawns, MoveBackup& backup) {
+    Legality::Verdict verdict = Legality::MAKE_AND_TEST;
+    if (sorted) {
+        if (!legality) legality.emplace(b);
+        verdict = legality->ofAny(m, ownPawns);
+        if (verdict == Legality::ILLEGAL) return false;
+    }
+    b.doMove(m, backup);
+    // The child probes or stores this slot first; asked before the legality test, so
+    // that the test's time hides part of the wait.
+    if (table) table->prefetch(b.key);
+    if (verdict == Legality::MAKE_AND_TEST && b.isAttacked(b.sideToMove ^ 1, KING)) {
+        b.undoMove(backup);
+        return false;
+    }
+    return true;
+}
+
+// 13.4 Search: the full window until a move has raised alpha (`first`), then a null
+// window with a re-search when the move lands inside (a, beta). Pinned by the
+// fingerprints: the re-search keeps the reduced depth; a reduced move is never
+// searched again at full depth.
+inline int SimplePVSearch::searchChild(Board& b, int a, int beta, int depth, bool first, SearchPly* child) {
+    if (first) return -pvSearch(b, -beta, -a, depth, child);
+    int s = -pvSearch(b, -a - 1, -a, depth, child);
+    if (a < s && s < beta && !stopRequested()) s = -pvSearch(b, -beta, -a, depth, child);
+    return s;
 }
 
 int SimplePVSearch::quiescence(Board& b, int alpha, int beta, int depthLeft, PvLine& pv) {
@@ -542,13 +518,12 @@ Move SimplePVSearch::deepen(Board& b, const RootReport& root) {
     // Microseconds spent in adopted iterations; "time" shows them in milliseconds.
     int64_t total = 0;
     int rootValues[128];
-    for (int d = 1; d <= lastDepth(); ++d) {
-        iterationDepth = d;
+    for (int d = 1; d <= clock.lastDepth(); ++d) {
         PvLine pv;
         const int64_t t0 = currentTimeUs();
         rootValues[(d - 1) & 127] = searchRoot(b, d, pv);
         if (rootValueSettled(rootValues, d)) break;
-        if (iterationCut(d)) {
+        if (clock.iterationCut(nodes)) {
             // The first iteration's best root move so far, when it has one, is the answer.
             Move legal;
             if (d == 1 && b.findLegalMove(pv.moves[0], legal)) best = pv.moves[0];
@@ -580,9 +555,9 @@ int SimplePVSearch::searchRoot(Board& b, int d, PvLine& pv) {
     SearchPly* const node = &stack[0];
     node->kind = NodeKind::MAIN;
     node->pv = &pv;
-    ignoreStops = d == 1;
+    clock.enterRoot(d);
     const int v = -pvSearch(b, -MATE_SCORE, MATE_SCORE, d, node);
-    ignoreStops = false;
+    clock.leaveRoot();
     return v;
 }
 
@@ -598,17 +573,13 @@ int SimplePVSearch::searchMoreLines(Board& b, int d, int count) {
         }
         lines[size_t(i)] = PvLine();
         searchRoot(b, d, lines[size_t(i)]);
-        if (iterationCut(d)) break;
+        if (clock.iterationCut(nodes)) break;
         ++complete;
     }
     rootList = &rootMoves;
     return complete;
 }
 
-// A mate in N shows at depth 2N at the latest.
-int SimplePVSearch::lastDepth() const {
-    return limits.mate > 0 ? std::min(depthLimit, 2 * std::min(limits.mate, 40) + 1) : depthLimit;
-}
 
 bool SimplePVSearch::rootValueSettled(const int values[128], int d) {
     if (d < 11) return false;
@@ -618,11 +589,10 @@ bool SimplePVSearch::rootValueSettled(const int values[128], int d) {
     return true;
 }
 
-// The first iteration is cut only far past its grace period.
-bool SimplePVSearch::iterationCut(int d) { return d == 1 ? stopped : stopRequested(); }
 
 bool SimplePVSearch::mateLimitReached(int bestScore) const {
-    return limits.mate > 0 && bestScore > MATE_DISPLAY && (20001 - bestScore) / 2 <= limits.mate;
+    const int mate = clock.limits().mate;
+    return mate > 0 && bestScore > MATE_DISPLAY && (20001 - bestScore) / 2 <= mate;
 }
 
 std::string SimplePVSearch::hashFullText() const { return std::to_string(table ? table->hashFull() : 1); }
@@ -654,6 +624,14 @@ void SimplePVSearch::reportStop(const RootReport& root) {
            std::to_string(perSecond(nodes, us, 1000)) + " hashfull " + hashFullText());
 }
 
+void SimplePVSearch::limitStrength(const StrengthLevel& level, uint64_t seed) {
+    strength = level;
+    random.state = seed;
+    useTables = false;
+    const int64_t budget = clock.fixedDepth ? 0 : clock.timeToThink;
+    clock.limitPlay(levelNodes(level, budget), budget > 0 ? levelPaceMs(budget) : 0);
+}
+
 Move SimplePVSearch::pickWeakerMove(const RootReport& root) {
     // Among the level's lines only, however many more the interface asked to see.
     int scores[STRENGTH_LINES];
@@ -674,18 +652,7 @@ Move SimplePVSearch::pickWeakerMove(const RootReport& root) {
 }
 
 void SimplePVSearch::answer(const Move& best) {
-    // An infinite or pondering search answers only once it has been told to stop, a
-    // pondering one also at its ponderhit unless its line is infinite.
-    if (infinite)
-        while (searching->load()) {
-            if (ponderHitArrived() && !infinite) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    // A weaker player's timed move takes its pace, counted like the deadline.
-    const int64_t paceEnd = deadline - timeToThink + paceMs;
-    while (paceMs > 0 && searching->load() && currentTimeMs() < paceEnd)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    searching->store(false);
+    clock.waitToAnswer();
     if (best.from == NO_SQUARE)
         output("bestmove (none)");
     else if (printInfo)

@@ -10,12 +10,14 @@
 
 #include "board/board.h"
 #include "board/gamerecord.h"
+#include "board/legality.h"
 #include "eval/evaluator.h"
 #include "search/limits.h"
 #include "search/linesink.h"
 #include "search/movelist.h"
 #include "search/ordering.h"
 #include "search/pvline.h"
+#include "search/searchclock.h"
 #include "search/searchply.h"
 #include "search/strength.h"
 #include "search/tt.h"
@@ -24,38 +26,28 @@ constexpr int MATE_SCORE = 20000;    // bound of the root window; mate at ply p 
 constexpr int MATE_DISPLAY = 19700;  // beyond this a score is shown as a mate
 constexpr int MAX_QUIESCENCE = 30;   // capture plies below a leaf
 constexpr int MAX_SEARCH_PLY = 29;   // deeper nodes return their evaluation
-constexpr int FIRST_ITERATION_GRACE_MS = 1000;
 
 class SimplePVSearch {
 public:
     explicit SimplePVSearch(Board* board);
 
-    // Environment: the searching flag that "stop" clears, the table in use (may be
-    // null), and where output lines go.
-    std::atomic<bool>* searching = &ownFlag;
+    // Environment: the table in use (may be null), and where output lines go.
     TranspositionTable* table = nullptr;
     LineSink output = dropLine;
 
     Board* board;
-    int depthLimit = 80;
     int score = 0;
     bool printInfo = true;
-    int64_t timeToThink = 0;  // milliseconds; read only by time-limited searches
-    int64_t startTime = 0;
     int64_t nodes = 0;
-    bool fixedDepth = true;
-    bool infinite = false;
     Evaluator evaluator;
-    int64_t deadline = 0;  // wall-clock milliseconds
+    // When the search stops: its depth limit and deadlines (the time fields live there),
+    // its node limit, the searching flag that "stop" clears and the ponderhit. Set
+    // through setLimits() only; the agent wires its flag and ponderhit into it.
+    SearchClock clock;
     MoveIterator rootMoves;
     // One entry per ply: stack[p].ply is p, and the killers of ply p live in stack[p].
     SearchPly stack[KILLER_PLIES];
     int history[13][64];
-    // The limits of the "go" line: the stop test reads its node count, the deepening its
-    // mate limit and root moves, and every deadline counts from its `goTime`.
-    SearchLimits limits;
-    // The longest the first iteration may run before a stop or the deadline cuts it.
-    int64_t firstIterationMs = FIRST_ITERATION_GRACE_MS;
     // The game that led to the root (null: the root alone), for the printed line.
     const GameRecord* game = nullptr;
     // How many best lines each iteration finds and prints (capped by the legal root
@@ -63,35 +55,28 @@ public:
     int multiPv = 1;
     // Whether "bestmove" names the reply the search expects, as " ponder <move>".
     bool showPonderMove = false;
-    // While a "go ponder" search runs: when the opponent played the expected move
-    // ("ponderhit"), in the search's milliseconds; 0 until then. The command thread
-    // writes it once; the search then turns into the search of its line without
-    // "ponder", every deadline counted from that moment.
-    std::atomic<int64_t>* ponderHit = nullptr;
-    // Whether the endgame tables may answer for a position: never for a weaker player,
-    // who does not play endgames perfectly.
-    bool useTables = true;
 
-    // Takes the limits of a "go" line: the depth and deadline they give, the budget of a
-    // timed search, and how long the first iteration may run at most.
-    void setLimits(const SearchLimits& l, int64_t budgetMs, int64_t firstIterationLimitMs);
+    // The one way to configure a search: the limits of a "go" line, the budget of a
+    // timed search, and how long the first iteration may run at most. Without a call
+    // the search goes to depth 80 with no other limit.
+    void setLimits(const SearchLimits& l, int64_t budgetMs = 0,
+                   int64_t firstIterationLimitMs = FIRST_ITERATION_GRACE_MS) {
+        clock.setLimits(l, budgetMs, firstIterationLimitMs);
+    }
     // Plays as the weaker player of `level` (after setLimits()): the level's node budget
     // (or the line's, when smaller), several best lines found and the move drawn among
     // them with draws from `seed`, no tables, and a timed move no quicker than its pace.
     void limitStrength(const StrengthLevel& level, uint64_t seed);
+    // Whether the endgame tables may answer for a position: never for a weaker player,
+    // who does not play endgames perfectly.
+    bool useTables = true;
     void search();
     int getScore() const { return score; }
     // Whether to stop, given the searching flag: at once when it is clear, and when a
-    // node or time limit has passed, tested every few hundred calls. Inline: the
-    // searches ask at every node.
-    [[gnu::always_inline]] bool shouldStop(bool searchingFlag) {
-        if (!searchingFlag) return stopped = true;
-        if (nothingToPoll) return false;
-        if (--pollCountdown > 0) return false;
-        return limitReached();
-    }
-    static int64_t currentTimeMs();
-    static int64_t currentTimeUs();
+    // node or time limit has passed, tested every few hundred calls.
+    [[gnu::always_inline]] bool shouldStop(bool searchingFlag) { return clock.shouldStop(searchingFlag, nodes); }
+    static int64_t currentTimeMs() { return SearchClock::nowMs(); }
+    static int64_t currentTimeUs() { return SearchClock::nowUs(); }
 
     // The node's ply, kind and line are those of `node`, an entry of `stack`; its
     // children use the next entry.
@@ -112,6 +97,24 @@ public:
     static std::string printedLine(const Board& root, const PvLine& pv, const GameRecord& game, int maxMoves);
 
 private:
+    // The steps of pvSearch() that take more than a line, in the order it takes them
+    // (their numbers are those of its comments); each is inlined into it.
+    int leafValue(Board& b, int alpha, int beta, int depth, int ply, PvLine& childLine);
+    bool tableCut(Board& b, int alpha, int beta, int depth, int ply, Move& hashMove, int& value);
+    bool nullMoveCut(Board& b, int beta, int depth, SearchPly* node, PvLine& childLine, int& value);
+    void internalSearch(Board& b, int alpha, int beta, int depth, SearchPly* node, PvLine& iidLine);
+    void orderMoves(Board& b, MoveIterator& list, SearchPly* node, const Move* hashMove, const PvLine& iidLine);
+    int searchMoves(Board& b, int alpha, int beta, int depth, SearchPly* node, MoveIterator& list, bool inCheck,
+                    PvLine& childLine);
+    bool makeLegalMove(Board& b, const Move& m, bool sorted, std::optional<Legality>& legality, Bitboard ownPawns,
+                       MoveBackup& backup);
+    int searchChild(Board& b, int a, int beta, int depth, bool first, SearchPly* child);
+    int endOfNode(Board& b, int alpha, int a, int depth, SearchPly* node);
+    // Whether a node of this ply stores its result: every node but the root of a line
+    // after the first, which searches the root without the moves of the lines before
+    // it (`rootList` is then not the generated root list).
+    bool storesHere(int ply) const { return ply > 0 || rootList == &rootMoves; }
+
     // What the lines of an iteration show of the root: the game for the draws that end
     // the printed line, whether it has a legal move and is in check (for the score of a
     // root without moves), and when the search began.
@@ -133,27 +136,18 @@ private:
     // root without the first moves of lines 1..i-1 and stores nothing at the root.
     // Returns how many lines are complete (a stop cuts the one it interrupts).
     int searchMoreLines(Board& b, int d, int count);
-    // The deepest iteration: the depth limit, or twice a mate limit plus one when less.
-    int lastDepth() const;
     // Whether the root's value has been the same for the last eleven iterations (the
     // values of iterations 1..d in `values`, by (depth - 1) mod 128).
     static bool rootValueSettled(const int values[128], int d);
-    // Whether iteration d was cut by a stop: only far past its grace period for the
-    // first one, by the stop test for the others.
-    bool iterationCut(int d);
     // Whether the score shows a mate within the mate limit of the "go" line.
     bool mateLimitReached(int bestScore) const;
     // The lines of a finished iteration, and of the search's end when a stop cut it.
     // With several lines, each line's own "multipv" line after the one depth line.
     void reportIteration(const RootReport& root, int d, const PvLine* lines, int count, int64_t iterationsUs);
     void reportStop(const RootReport& root);
-    // Waits for the stop of an infinite or pondering search (or, for a pondering one,
-    // the ponderhit that ends its wait), clears the searching flag and prints the best
-    // move.
+    // Waits until the search may answer (see SearchClock::waitToAnswer()) and prints
+    // the best move.
     void answer(const Move& best);
-    // Whether the opponent played the expected move: the pondering search then becomes
-    // the search of its line (its deadline, its depth, whether it waits for "stop").
-    bool ponderHitArrived();
     std::string hashFullText() const;
     // A weaker player's move, drawn among the lines of the last iteration that found
     // them all; writes the score line of the move drawn, which the ponder move follows.
@@ -161,34 +155,9 @@ private:
     // " ponder <move>" when asked for and the last adopted line goes on after `best`.
     std::string ponderText(const Move& best) const;
 
-    // Whether the node limit or the deadline has passed (the latter only for a timed
-    // search); restarts the poll countdown.
-    bool limitReached();
-    // The stop test on the hot path: the flag on every call, the clock only every
-    // few hundred calls; once it says stop it keeps saying so.
-    [[gnu::always_inline]] bool stopRequested() {
-        if (stopped) return true;
-#ifdef TESSARYN_SEARCH_NODE_LIMIT
-        // Fuzzing builds only: a node budget that ends every search, its first
-        // iteration included, so that no input can keep the fuzzer busy for minutes.
-        if (nodes > TESSARYN_SEARCH_NODE_LIMIT) return stopped = true;
-#endif
-        if (ignoreStops && firstIterationRuns()) return false;
-        return shouldStop(searching->load(std::memory_order_relaxed));
-    }
+    // The stop test of the hot path (see SearchClock::stopRequested()).
+    [[gnu::always_inline]] bool stopRequested() { return clock.stopRequested(nodes); }
 
-    // Whether the first iteration still ignores "stop" (also sent by quit, ucinewgame
-    // and a new table) and the deadline: it does until `firstIterationMs` after the "go"
-    // (FIRST_ITERATION_GRACE_MS, or less on a short clock), which only a contrived
-    // position (dozens of queens) ever reaches.
-    bool firstIterationRuns();
-
-    std::atomic<bool> ownFlag{true};
-    bool stopped = false;
-    // A "go ponder" search before its ponderhit: it runs as an infinite one.
-    bool pondering = false;
-    // The depth of the iteration under way.
-    int iterationDepth = 0;
     // The lines of an iteration with several (line 1 first), how many there are, and
     // the root moves that a line after the first searches (which stores nothing at the
     // root: `rootList` then points to `lineMoves`).
@@ -201,19 +170,11 @@ private:
     const MoveIterator* rootList = &rootMoves;
     // The printed line of the last adopted iteration (line 1), for the ponder move.
     std::string lastLine;
-    // A weaker player: its level (none at full strength), the draws of its move, the
+    // A weaker player: its level (none at full strength), the draws of its move, and the
     // lines of the last iteration that found all of them (and its depth, 0 before one
-    // did), and how long a timed move takes at least, in milliseconds.
+    // did).
     std::optional<StrengthLevel> strength;
     StrengthRandom random{0};
     std::vector<PvLine> choiceLines;
     int choiceDepth = 0;
-    int64_t paceMs = 0;
-    // Set by search() when neither a deadline nor a node limit applies: the stop test
-    // then reads only the flag.
-    bool nothingToPoll = false;
-    bool ignoreStops = false;       // inside the first iteration
-    int64_t firstIterationEnd = 0;  // wall-clock milliseconds
-    int graceCountdown = 0;
-    int pollCountdown = 0;
 };

@@ -103,7 +103,7 @@ int runBench(const std::string& depthText) {
         auto search = std::make_unique<SimplePVSearch>(&board);
         search->table = &table;
         search->output = sendLine;
-        search->depthLimit = depth;
+        search->setLimits(SearchLimits::toDepth(depth));
         sendLine(std::string("position fen ") + fen);
         const int64_t start = nowUs();
         search->search();

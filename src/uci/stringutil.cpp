@@ -12,6 +12,8 @@
 
 namespace StringUtil {
 
+// Part of the helpers' published set though nothing here calls it: the plain difference
+// from '0', with no check that c is a digit.
 int charToInt(char c) { return int(static_cast<signed char>(c)) - 48; }
 
 bool contains(const std::string& text, const std::string& token) { return text.find(token) != std::string::npos; }
@@ -32,6 +34,8 @@ std::string toString(long long value) {
     return out.str();
 }
 
+// The catch (here and in getMiddleString()) never fires with these bounds; it is kept so
+// that a helper of the command loop can never throw into it.
 std::string getAfterString(const std::string& text, const std::string& token) {
     try {
         size_t pos = text.find(token);

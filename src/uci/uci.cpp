@@ -21,6 +21,7 @@ const char* const engineVersion = TESSARYN_VERSION;
 
 std::string engineBanner() { return std::string(engineName) + ". Copyright (C) 2026 " + engineAuthor + ". "; }
 
+// Deliberately never deleted, like the agent: it lives until the process ends.
 Uci& Uci::getInstance() {
     static Uci* instance = new Uci();
     return *instance;

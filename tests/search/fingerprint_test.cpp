@@ -48,7 +48,7 @@ TEST(Fingerprints, FixedDepthSearchesMatch) {
     for (const Fingerprint& row : rows) {
         SCOPED_TRACE(row.fen + " depth " + std::to_string(row.depth));
         SearchHarness h(row.fen);
-        h.search->depthLimit = row.depth;
+        h.search->setLimits(SearchLimits::toDepth(row.depth));
         const std::vector<std::string>& lines = h.run();
         ASSERT_GE(lines.size(), 4u);
         EXPECT_EQ(withoutClock(lines[lines.size() - 3]), row.scoreLine);

@@ -89,7 +89,7 @@ TEST(Quiescence, ClearedFlagReturnsZero) {
     for (const char* fen : {HANGING_ROOK, NO_CAPTURES}) {
         QuiescenceRun q(fen);
         std::atomic<bool> flag{false};
-        q.h.search->searching = &flag;
+        q.h.search->clock.searching = &flag;
         EXPECT_EQ(q.run(q.standPat - 500, q.standPat - 400, 30), 0) << fen;
         EXPECT_EQ(q.calls, 1);
     }

@@ -62,7 +62,7 @@ TEST(SearchOutput, NodesPerSecond) {
 // move of the principal variation.
 TEST(SearchOutput, DepthOneShape) {
     SearchHarness h(START);
-    h.search->depthLimit = 1;
+    h.search->setLimits(SearchLimits::toDepth(1));
     const std::vector<std::string>& lines = h.run();
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], "info depth 1");
@@ -76,13 +76,13 @@ TEST(SearchOutput, DepthOneShape) {
                             std::to_string(h.table->hashFull()));
     EXPECT_EQ(nodes, std::to_string(h.search->nodes));
     EXPECT_EQ(lines[3], "bestmove " + move);
-    EXPECT_FALSE(h.search->searching->load()) << "the searching flag is cleared at the end";
+    EXPECT_FALSE(h.search->clock.searching->load()) << "the searching flag is cleared at the end";
 }
 
 TEST(SearchOutput, WithoutATableHashfullIsOne) {
     SearchHarness h(START);
     h.search->table = nullptr;
-    h.search->depthLimit = 2;
+    h.search->setLimits(SearchLimits::toDepth(2));
     const std::vector<std::string>& lines = h.run();
     ASSERT_EQ(lines.size(), 7u);
     EXPECT_TRUE(lines[5].ends_with(" hashfull 1")) << lines[5];
@@ -99,7 +99,7 @@ TEST(SearchOutput, PrintInfoOffWritesOnlyBestmoveNone) {
     for (const auto& c : cases) {
         SearchHarness h(c.fen);
         h.search->printInfo = false;
-        h.search->depthLimit = c.depth;
+        h.search->setLimits(SearchLimits::toDepth(c.depth));
         EXPECT_EQ(h.run(), c.lines) << c.fen << " depth " << c.depth;
     }
 }
@@ -107,7 +107,7 @@ TEST(SearchOutput, PrintInfoOffWritesOnlyBestmoveNone) {
 TEST(SearchOutput, DepthLimitBelowOneGivesNoMove) {
     for (int depth : {0, -3}) {
         SearchHarness h(START);
-        h.search->depthLimit = depth;
+        h.search->setLimits(SearchLimits::toDepth(depth));
         EXPECT_EQ(h.run(), std::vector<std::string>{"bestmove (none)"}) << depth;
         EXPECT_EQ(h.search->nodes, 0);
     }
@@ -129,7 +129,7 @@ TEST(SearchOutput, RootWithoutMoves) {
         for (int depth : {3, 80}) {
             SCOPED_TRACE(std::string(c.fen) + " depth " + std::to_string(depth));
             SearchHarness h(c.fen);
-            h.search->depthLimit = depth;
+            h.search->setLimits(SearchLimits::toDepth(depth));
             const std::vector<std::string>& lines = h.run();
             const std::vector<std::string> second = scoreLines(lines);
             ASSERT_EQ(second.size(), depth == 3 ? 3u : 10u);
@@ -157,7 +157,7 @@ TEST(Search, MateScores) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fen);
         SearchHarness h(c.fen);
-        h.search->depthLimit = c.depth;
+        h.search->setLimits(SearchLimits::toDepth(c.depth));
         const std::vector<std::string>& lines = h.run();
         EXPECT_EQ(h.search->getScore(), c.score);
         ASSERT_FALSE(scoreLines(lines).empty());
@@ -222,7 +222,7 @@ TEST(Search, RepeatedRootIsSearched) {
     board.setFen("4k3/8/8/8/8/8/8/QN2K3 w - - 0 1");
     board.playMoves("b1c3 e8d8 c3b1 d8e8 b1c3 e8d8 c3b1 d8e8 b1c3 e8d8 c3b1 d8e8");
     SearchHarness h(board);
-    h.search->depthLimit = 4;
+    h.search->setLimits(SearchLimits::toDepth(4));
     const std::vector<std::string>& lines = h.run();
     EXPECT_GT(h.search->getScore(), 500);
     EXPECT_TRUE(startsWith(bestmoveOf(lines), "bestmove ")) << bestmoveOf(lines);
@@ -255,28 +255,31 @@ TEST(Search, StabilityStop) {
     }
 }
 
+// The stop test: at once when the flag is clear; else only a timed search whose
+// deadline has passed stops, however many calls the test skips the clock for.
 TEST(Search, StopTest) {
+    constexpr int64_t FAR = int64_t(1) << 40, NOW = 0;
     const struct {
-        bool flag, fixedDepth, infinite;
-        int64_t deadline;
+        bool flag, timed, infinite;
+        int64_t budget;
         bool stops;
     } cases[] = {
-        {false, true, false, INT64_MAX, true},  {false, false, true, INT64_MAX, true},
-        {false, false, false, INT64_MAX, true}, {false, true, true, 0, true},
-        {true, true, false, 0, false},          {true, false, true, 0, false},
-        {true, true, true, 0, false},           {true, false, false, INT64_MAX, false},
-        {true, false, false, 0, true},
+        {false, false, false, FAR, true}, {false, true, true, FAR, true},   {false, true, false, FAR, true},
+        {false, false, true, NOW, true},  {true, false, false, NOW, false}, {true, true, true, NOW, false},
+        {true, false, true, NOW, false},  {true, true, false, FAR, false},  {true, true, false, NOW, true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "flag " << c.flag << " fixedDepth " << c.fixedDepth << " infinite "
-                                        << c.infinite << " deadline " << c.deadline);
-        SearchHarness h(START, 0);
-        h.search->fixedDepth = c.fixedDepth;
-        h.search->infinite = c.infinite;
-        h.search->deadline = c.deadline;
-        // The clock may be read only every few thousand calls.
+        SCOPED_TRACE(testing::Message() << "flag " << c.flag << " timed " << c.timed << " infinite " << c.infinite
+                                        << " budget " << c.budget);
+        SearchLimits l;
+        l.named.moveTime = c.timed;
+        l.infinite = c.infinite;
+        SearchClock clock;
+        clock.setLimits(l, c.budget, FIRST_ITERATION_GRACE_MS);
+        clock.start(SearchClock::nowMs());
+        // The clock may be read only every few hundred calls.
         bool stopped = false;
-        for (int i = 0; i < 20000 && !stopped; ++i) stopped = h.search->shouldStop(c.flag);
+        for (int i = 0; i < 20000 && !stopped; ++i) stopped = clock.shouldStop(c.flag, 0);
         EXPECT_EQ(stopped, c.stops);
     }
 }
@@ -289,7 +292,9 @@ TEST(Search, NodeLimit) {
     for (const int64_t limit : {int64_t(1), int64_t(2000), int64_t(30000), int64_t(200000)}) {
         SCOPED_TRACE(limit);
         SearchHarness h(KIWIPETE);
-        h.search->limits.nodes = limit;
+        SearchLimits l;
+        l.nodes = limit;
+        h.search->setLimits(l);
         const std::vector<std::string>& lines = h.run();
         const std::vector<std::string> second = scoreLines(lines);
         ASSERT_FALSE(second.empty());
@@ -300,7 +305,7 @@ TEST(Search, NodeLimit) {
     }
     // Without a limit the same search ends only at its depth.
     SearchHarness h(KIWIPETE);
-    h.search->depthLimit = 3;
+    h.search->setLimits(SearchLimits::toDepth(3));
     EXPECT_EQ(scoreLines(h.run()).size(), 3u);
 }
 
@@ -312,12 +317,10 @@ TEST(Search, FirstIterationAlwaysCompletes) {
             SCOPED_TRACE(std::string(fen) + (preStopped ? ", stopped before the start" : ", 1 ms"));
             SearchHarness h(fen);
             std::atomic<bool> flag{!preStopped};
-            h.search->searching = &flag;
-            if (!preStopped) {
-                h.search->fixedDepth = false;
-                h.search->timeToThink = 1;
-            }
-            h.search->depthLimit = 40;
+            h.search->clock.searching = &flag;
+            SearchLimits l = SearchLimits::toDepth(40);
+            l.named.moveTime = !preStopped;
+            h.search->setLimits(l, preStopped ? 0 : 1);
             const std::vector<std::string>& lines = h.run();
             const std::vector<std::string> second = scoreLines(lines);
             ASSERT_FALSE(second.empty());
@@ -340,7 +343,7 @@ TEST(Search, PrintedLinesAreLegal) {
     for (const char* fen : benchPositions()) {
         SCOPED_TRACE(fen);
         SearchHarness h(fen, 16);
-        h.search->depthLimit = 6;
+        h.search->setLimits(SearchLimits::toDepth(6));
         const std::vector<std::string>& lines = h.run();
         EXPECT_TRUE(pvsAreLegal(h.board, lines));
         const std::vector<std::string> second = scoreLines(lines);
@@ -432,9 +435,9 @@ TEST(Search, Deterministic) {
                             "3r2k1/p2r1p1p/1p2p1p1/q4n2/3P4/PQ5P/1P1RNPP1/3R2K1 b - - 0 25"}) {
         SCOPED_TRACE(fen);
         SearchHarness h(fen);
-        h.search->depthLimit = 5;
+        h.search->setLimits(SearchLimits::toDepth(5));
         std::atomic<bool> flag;
-        h.search->searching = &flag;
+        h.search->clock.searching = &flag;
         std::vector<std::string> runs[2];
         for (std::vector<std::string>& run : runs) {
             flag = true;  // as the agent sets it for every search

@@ -56,7 +56,7 @@ std::string playedMove(const std::vector<std::string>& lines) {
 // fixed depth.
 std::map<std::string, int> moveScores(const char* fen) {
     SearchHarness h(fen);
-    h.search->depthLimit = 5;
+    h.search->setLimits(SearchLimits::toDepth(5));
     h.search->multiPv = 256;
     std::map<std::string, int> scores;
     for (const std::string& l : h.run()) {
