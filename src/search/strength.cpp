@@ -15,16 +15,16 @@ struct Anchor {
     int spreadCp;
 };
 constexpr Anchor ANCHORS[] = {
-    {800, 600, 230},     {1000, 2000, 145},   {1200, 6000, 100},     {1400, 15000, 60},
-    {1600, 100000, 40},  {1800, 700000, 15},  {STRENGTH_MAX_ELO, 20000000, 5},
+    {800, 450, 250},    {1000, 1500, 150},  {1200, 4000, 100},     {1400, 9000, 60},
+    {1600, 70000, 40},  {1800, 450000, 15}, {STRENGTH_MAX_ELO, 20000000, 5},
 };
 constexpr int ANCHOR_COUNT = int(sizeof ANCHORS / sizeof ANCHORS[0]);
 
 // The clock the levels were measured at: the budget of an early move at 10 s + 0.1 s.
 constexpr double REFERENCE_BUDGET_MS = 350;
-// How much the clock moves the budget: nodes grow with the fifth root of the time,
+// How much the clock moves the budget: nodes grow with the time to the power 0.35,
 // within these bounds.
-constexpr double CLOCK_EXPONENT = 0.2;
+constexpr double CLOCK_EXPONENT = 0.35;
 constexpr double CLOCK_FACTOR_MIN = 0.7;
 constexpr double CLOCK_FACTOR_MAX = 2.0;
 

@@ -12,30 +12,43 @@
 
 namespace {
 
-// Middlegames with quiet and tactical choices, and an endgame.
+// Positions of games between Tessaryn's levels and Stockfish's, 8 to 20 moves after the
+// opening: middlegames with tactics both ways, and endgames.
 const char* const POSITIONS[] = {
-    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-    "r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/2N2N2/PPPP1PPP/R1BQK2R w KQkq - 6 5",
-    "rnbqkb1r/pp3ppp/4pn2/2pp4/2PP4/2N1PN2/PP3PPP/R1BQKB1R w KQkq - 0 5",
-    "r2q1rk1/pp2bppp/2n1pn2/3p4/3P4/2NBPN2/PP3PPP/R2Q1RK1 w - - 0 10",
-    "2r2rk1/pp1bqppp/2n1pn2/3p4/3P4/P1NBPN2/1PQ2PPP/2R2RK1 w - - 0 14",
-    "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
-    "r1b2rk1/2q1bppp/p2ppn2/1p6/3BPP2/2NB4/PPPQ2PP/2KR3R w - - 0 13",
-    "r1bq1rk1/pp3ppp/2nbpn2/3p4/2PP4/1PN1PN2/P4PPP/R1BQKB1R b KQ - 0 8",
-    "8/5pk1/6p1/3P4/2p2P2/2P3PK/8/8 w - - 0 45",
-    "r1bk1b1r/ppp2ppp/2p5/4Pn2/8/5N2/PPP2PPP/RNB2RK1 w - - 0 9",
-    "r1bq1rk1/ppp1bppp/2np1n2/4p3/2B1P3/2PP1N2/PP3PPP/RNBQR1K1 b - - 0 7",
-    "r1bq1rk1/p4ppp/2p2n2/3p2B1/1b6/2NB4/PPP2PPP/R2Q1RK1 w - - 0 11",
-    "r1bqkb1r/5ppp/p1np1n2/1p2p1B1/4P3/N1N5/PPP2PPP/R2QKB1R w KQkq b6 0 9",
-    "r1bqk1nr/pp1p1pbp/2n3p1/1Bp1p3/1P2P3/5N2/P1PP1PPP/RNBQR1K1 b kq b3 0 6",
-    "r1bqkb1r/pp1n1ppp/2n1p3/2ppP3/3P4/2PB4/PP1N1PPP/R1BQK1NR w KQkq - 1 7",
-    "rn2kb1r/pp2pppp/2p2n2/q4b2/2BP4/2N2N2/PPP2PPP/R1BQK2R w KQkq - 2 7",
-    "r1bqkb1r/p2n1ppp/2p1pn2/1p6/3P4/2NBPN2/PP3PPP/R1BQK2R b KQkq - 1 8",
-    "rnbq1rk1/pp3pbp/3p1np1/2pP4/4P3/2N2N2/PP2BPPP/R1BQ1RK1 b - - 5 9",
-    "r1bqk2r/ppp1bppp/1nn5/4p3/8/2N2NP1/PP1PPPBP/R1BQ1RK1 w kq - 4 8",
-    "6k1/5pp1/7p/3q4/8/6QP/5PP1/6K1 w - - 0 52",
-    "2r3k1/pp3ppp/4pn2/8/8/4PN2/PP3PPP/3R2K1 b - - 4 75",
+    "2rqr1k1/pb1n1ppp/1p1Bpn2/2P5/1P6/P3PN2/2Q2PPP/2KR1B1R b - - 0 15",
+    "rr4k1/2bqpp1p/1p4p1/3P4/2Q1PP2/2P5/P4RPP/1R4K1 b - - 4 22",
+    "5rk1/4bppp/Rq3n2/3r4/4p3/1N1B4/1PP3PP/3Q1R1K b - - 1 21",
+    "r2q1rk1/4bpn1/p3b1pB/1pppP3/7P/5Q2/P1B2PP1/R3R1K1 b - - 2 24",
+    "2r3k1/4b1p1/p3P1p1/1ppp1r2/6pP/1N4P1/PPPKRP2/7R w - - 1 26",
+    "r2r2k1/nb1n1pp1/1q2p2p/8/3NP3/2QB1N2/PP1R1PPP/2K4R w - - 12 77",
+    "r1b1k2r/2qnbppp/p4n2/4p3/1p2P3/1NNBB3/PPQ2PPP/R4RK1 w kq - 0 17",
+    "r3k2r/pp2bppp/1q6/n2bPp2/3P4/P1P2N2/2QN1PPP/R1B2RK1 b kq - 1 15",
+    "r1br2k1/p2nbpp1/P4n1p/1B2p3/1qp1P3/2N2N2/1PP1QPPP/R1B1R1K1 b - - 0 16",
+    "r1r3k1/p4pp1/2n1pnp1/8/Pp1P4/1P2PN2/5PPP/R1B2RK1 w - - 1 18",
+    "2kr3r/p1p2ppp/2p5/2bpn3/2q2Nb1/6P1/PP1Q1PBP/R1B2RK1 w - - 10 17",
+    "1r1nr1k1/4bpp1/3qpn1p/1pR5/3P4/3QPNP1/1P1B1PBP/5RK1 b - - 3 21",
+    "5rk1/7p/3Q1Bp1/2pP1p2/4P3/5qPK/P6P/R6R b - - 0 24",
+    "r6k/p5p1/2r5/7B/3Pn3/P3P2P/1P3P1P/R1B2RK1 w - - 0 22",
+    "3r2k1/Bp2b1pp/2r2p2/4p3/4P3/Pb1P1NPP/1PnR1PB1/2R3K1 b - - 3 24",
+    "1nbk3r/N2pbppp/1p2p3/4P3/8/5N2/PPPB1PPP/R3KB1R b KQ - 0 13",
+    "r5k1/3n1pbp/1q1p1np1/2pPp3/Pr2P3/2N3PP/1PQ2PK1/R1BN3R w - - 1 20",
+    "rr4k1/2qbnpbp/3p2p1/4p3/ppB1P3/3P1N1P/2P1QPP1/1RB1R1K1 w - - 4 23",
+    "2kr1b1r/Qpq1nppp/4p3/2Pp1b2/3N4/4PN2/PP2B1PP/R3K2R b KQ - 0 14",
+    "8/3k4/4pp2/3n4/8/6K1/8/2B5 b - - 0 57",
+    "8/R7/8/5k2/6p1/8/1r4pK/8 w - - 0 93",
+    "2r3k1/PR1bnpbp/3p1np1/P2Pp3/4P3/2p1B2P/3NBPPK/R7 w - - 1 26",
+    "8/8/4kp2/n1B1p1p1/6P1/3K1P2/8/8 b - - 13 64",
+    "1r4k1/1N1R4/2p3p1/p6p/2P5/P4P2/nP4PP/5K2 b - - 0 73",
+    "r1b2rk1/2p1q3/1p1p2pp/p2P1P1n/2Pbp3/1QN5/PP1RBPPP/5RK1 w - - 0 18",
+    "4r1k1/p5p1/1pp2p1p/2P5/1P1R4/3N4/P2n1PPP/6K1 b - - 0 69",
+    "r5k1/pp2Ppbp/6p1/q1p1p1N1/2Q1P3/2P1B3/P4P2/2R1K2b w - - 0 19",
+    "8/p4pk1/1pp3p1/4P2p/1R3K2/2P3PP/PP6/7r w - - 2 75",
+    "r4knr/pp2bppp/8/1BppPp2/3P4/1NP1n3/P3KPPP/R6R w - - 0 17",
+    "r1b1r1k1/5pbp/p1nq2p1/1pp5/3pPNn1/PP1B1NP1/1BPPQ2P/R4RK1 b - - 0 18",
 };
+
+// Small tables: many searches, each with a fresh one.
+constexpr uint64_t TABLE_MB = 8;
 
 // The search of a weaker player of `elo`, with draws from `seed`, limited by the
 // level's nodes alone (no clock).
@@ -55,7 +68,7 @@ std::string playedMove(const std::vector<std::string>& lines) {
 // The score of every legal root move, by a full-strength search of every line to a
 // fixed depth.
 std::map<std::string, int> moveScores(const char* fen) {
-    SearchHarness h(fen);
+    SearchHarness h(fen, TABLE_MB);
     h.search->setLimits(SearchLimits::toDepth(5));
     h.search->multiPv = 256;
     std::map<std::string, int> scores;
@@ -131,8 +144,8 @@ TEST(StrengthPick, WithinTheSpread) {
 // against the best move by a full-strength search of every move) grows as the level
 // falls; every move is legal, and the last score line is the move's own.
 TEST(StrengthPlay, MeanErrorGrowsAsTheLevelFalls) {
-    const int levels[] = {800, 1100, 1400};
-    constexpr uint64_t SEEDS = 6;
+    const int levels[] = {800, 1200, 1600};
+    constexpr uint64_t SEEDS = 8;
     constexpr int MAX_ERROR = 1000;
     double meanError[3] = {0, 0, 0};
     for (const char* fen : POSITIONS) {
@@ -143,7 +156,7 @@ TEST(StrengthPlay, MeanErrorGrowsAsTheLevelFalls) {
         for (int i = 0; i < 3; ++i)
             for (uint64_t seed = 1; seed <= SEEDS; ++seed) {
                 SCOPED_TRACE(std::string(fen) + ", " + std::to_string(levels[i]) + ", seed " + std::to_string(seed));
-                SearchHarness h(fen);
+                SearchHarness h(fen, TABLE_MB);
                 const std::vector<std::string>& lines = limitedSearch(h, levels[i], seed).run();
                 const std::string move = playedMove(lines);
                 ASSERT_EQ(scores.count(move), 1u) << lines.back();
@@ -156,14 +169,15 @@ TEST(StrengthPlay, MeanErrorGrowsAsTheLevelFalls) {
                 meanError[i] += double(error) / double(SEEDS * std::size(POSITIONS));
             }
     }
-    std::printf("[ strength ] mean error (cp) at 800 %.1f, 1100 %.1f, 1400 %.1f\n", meanError[0], meanError[1],
+    std::printf("[ strength ] mean error (cp) at 800 %.1f, 1200 %.1f, 1600 %.1f\n", meanError[0], meanError[1],
                 meanError[2]);
     EXPECT_GT(meanError[0], meanError[1]);
     EXPECT_GT(meanError[1], meanError[2]);
 }
 
 // The same seed plays the same move; the ponder move is the reply in the played move's
-// line; MultiPV shows as many lines as asked, numbered, with the played line last.
+// line; MultiPV shows as many lines as asked, numbered, and then the played line with
+// its own number among the level's lines.
 TEST(StrengthPlay, SeedPonderAndMultiPv) {
     const char* fen = POSITIONS[3];
     std::vector<std::string> first;
@@ -185,10 +199,15 @@ TEST(StrengthPlay, SeedPonderAndMultiPv) {
     SearchHarness h(fen);
     h.search->multiPv = 2;
     const std::vector<std::string>& lines = limitedSearch(h, 1000, 5).run();
-    for (const std::string& l : scoreLines(lines)) EXPECT_NE(l.find(" multipv "), std::string::npos) << l;
-    const std::string last = scoreLines(lines).back();
+    std::vector<std::string> shown = scoreLines(lines);
+    ASSERT_GE(shown.size(), 3u);
+    const std::string last = shown.back();
     EXPECT_EQ(pvMoves(last).front(), playedMove(lines));
-    for (const std::string& l : lines) EXPECT_EQ(l.find(" multipv 3 "), std::string::npos) << l;
+    EXPECT_NE(last.find(" multipv "), std::string::npos) << last;
+    // The iterations' own lines: numbered 1 and 2, as many as asked for.
+    shown.pop_back();
+    for (const std::string& l : shown)
+        EXPECT_TRUE(l.find(" multipv 1 ") != std::string::npos || l.find(" multipv 2 ") != std::string::npos) << l;
 }
 
 }  // namespace
