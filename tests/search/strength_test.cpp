@@ -99,15 +99,18 @@ TEST(StrengthLevels, RangeAndMonotony) {
     }
 }
 
-// The budget follows the clock a little, within bounds; an untimed search gets the
-// level's nodes; the pace is a tenth of the budget, at most two seconds.
+// The budget follows the clock, within bounds: half the nodes on the shortest clocks,
+// the level's own near 350 ms (an early move at 10 s + 0.1 s), up to 8 times as many
+// on slow ones; an untimed search gets the level's nodes; the pace is a tenth of the
+// budget, at most two seconds.
 TEST(StrengthLevels, ClockAndPace) {
     const StrengthLevel level = strengthLevel(1500);
     EXPECT_EQ(levelNodes(level, 0), level.nodes);
-    EXPECT_LT(levelNodes(level, 50), level.nodes);
-    EXPECT_GE(levelNodes(level, 1), level.nodes * 7 / 10 - 1);
-    EXPECT_GT(levelNodes(level, 3000), level.nodes);
-    EXPECT_LE(levelNodes(level, 10000000), level.nodes * 2);
+    EXPECT_EQ(levelNodes(level, 1), level.nodes / 2);
+    EXPECT_LT(levelNodes(level, 200), level.nodes);
+    EXPECT_NEAR(double(levelNodes(level, 350)), double(level.nodes), 1.0);
+    EXPECT_GT(levelNodes(level, 2100), level.nodes * 4);
+    EXPECT_EQ(levelNodes(level, 10000000), level.nodes * 8);
     EXPECT_EQ(levelPaceMs(0), 0);
     EXPECT_EQ(levelPaceMs(350), 35);
     EXPECT_EQ(levelPaceMs(15000), 1500);
