@@ -37,8 +37,7 @@ SearchAgent& SearchAgent::getInstance() {
     return *instance;
 }
 
-SearchAgent::SearchAgent()
-    : strengthRandom{uint64_t(std::chrono::system_clock::now().time_since_epoch().count())} {
+SearchAgent::SearchAgent() : strengthRandom{uint64_t(std::chrono::system_clock::now().time_since_epoch().count())} {
     createHashTable();
 }
 

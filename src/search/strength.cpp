@@ -15,8 +15,13 @@ struct Anchor {
     int spreadCp;
 };
 constexpr Anchor ANCHORS[] = {
-    {800, 450, 250},    {1000, 1500, 150},  {1200, 4000, 100},     {1400, 9000, 60},
-    {1600, 70000, 40},  {1800, 450000, 15}, {STRENGTH_MAX_ELO, 20000000, 5},
+    {800, 450, 250},
+    {1000, 1500, 150},
+    {1200, 4000, 100},
+    {1400, 9000, 60},
+    {1600, 70000, 40},
+    {1800, 450000, 15},
+    {STRENGTH_MAX_ELO, 20000000, 5},
 };
 constexpr int ANCHOR_COUNT = int(sizeof ANCHORS / sizeof ANCHORS[0]);
 

@@ -50,15 +50,21 @@ TEST(Strength, LevelsPlayLegalMoves) {
         const char* position;
         const char* go;
     } cases[] = {
-        {{LIMIT_ON, "setoption name UCI_Elo value 1200"}, "position startpos moves e2e4 e7e5", "go wtime 3000 btime 3000"},
+        {{LIMIT_ON, "setoption name UCI_Elo value 1200"},
+         "position startpos moves e2e4 e7e5",
+         "go wtime 3000 btime 3000"},
         {{"setoption name uci_limitstrength value TRUE", "setoption name uci_elo value 800"},
-         "position startpos", "go depth 6"},
+         "position startpos",
+         "go depth 6"},
         {{LIMIT_ON, "setoption name UCI_Elo value 100", "setoption name Ponder value true"},
-         "position startpos moves d2d4", "go btime 2000 winc 100 binc 100 wtime 2000"},
+         "position startpos moves d2d4",
+         "go btime 2000 winc 100 binc 100 wtime 2000"},
         {{LIMIT_ON, "setoption name UCI_Elo value 5000", "setoption name MultiPV value 3"},
-         "position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", "go movetime 300"},
+         "position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+         "go movetime 300"},
         {{LIMIT_ON, "setoption name UCI_Elo value 1500", "setoption name UCI_Chess960 value true"},
-         "position fen bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9", "go nodes 50000"},
+         "position fen bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9",
+         "go nodes 50000"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.position) + " / " + c.go);
