@@ -6,9 +6,9 @@
 
 namespace {
 
-// The levels the others are drawn between, from the weakest up; nodes grow by a factor
-// between them and the error falls in steps. Measured against Stockfish's own levels
-// (bench/RESULTS.md has the games).
+// The levels the others are drawn between, from the weakest up: the nodes between two
+// of them grow geometrically and the error falls linearly. Set by games against
+// Stockfish's own levels and the engine's own (bench/STRENGTH.md has them).
 struct Anchor {
     int elo;
     int64_t nodes;
@@ -39,6 +39,7 @@ constexpr double CLOCK_FACTOR_MAX = 8.0;
 constexpr int64_t PACE_DIVISOR = 10;
 constexpr int64_t PACE_MAX_MS = 2000;
 
+// Scores beyond this are mates (and, with endgame tables, their wins and losses).
 constexpr int MATE_BOUND = 19000;
 
 }  // namespace
