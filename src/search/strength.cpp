@@ -39,7 +39,7 @@ constexpr double CLOCK_FACTOR_MAX = 8.0;
 constexpr int64_t PACE_DIVISOR = 10;
 constexpr int64_t PACE_MAX_MS = 2000;
 
-// Scores beyond this are mates (and, with endgame tables, their wins and losses).
+// Scores beyond this are mates.
 constexpr int MATE_BOUND = 19000;
 
 }  // namespace
