@@ -83,6 +83,7 @@ void SearchAgent::newGame() {
     game.reset(board);
     if (TranspositionTable* t = getHashTable()) t->clear();
     limits = SearchLimits();
+    gameBudgetMs = 0;
     searchInProgress = false;
 }
 
@@ -164,8 +165,10 @@ void SearchAgent::startSearch() {
     const std::optional<StrengthLevel> level =
         limitStrength ? std::optional<StrengthLevel>(strengthLevel(elo)) : std::nullopt;
     const uint64_t seed = limitStrength ? strengthRandom.next() : 0;
+    gameBudgetMs = std::max<int64_t>(gameBudgetMs, budget);
+    const int64_t clockBudget = gameBudgetMs;
     searchThread = std::thread([this, copy, budget, firstIteration, table, lines, showPonderMove, level, seed,
-                                sink = output, position = board, record = game]() mutable {
+                                clockBudget, sink = output, position = board, record = game]() mutable {
         SimplePVSearch search(&position);
         search.output = sink;
         search.clock.searching = &searchInProgress;
@@ -175,7 +178,7 @@ void SearchAgent::startSearch() {
         search.multiPv = lines;
         search.showPonderMove = showPonderMove;
         search.setLimits(copy, budget, firstIteration);
-        if (level) search.limitStrength(*level, seed);
+        if (level) search.limitStrength(*level, seed, clockBudget);
         search.search();
     });
 }

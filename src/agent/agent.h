@@ -50,6 +50,9 @@ public:
     bool limitStrength = false;
     int elo = STRENGTH_DEFAULT_ELO;
     StrengthRandom strengthRandom;
+    // The largest time budget of a timed search since the game began: the clock a level
+    // plays at (its nodes follow the time control, not each move's share of it).
+    int64_t gameBudgetMs = 0;
     // When the opponent played the move a "go ponder" search expected, 0 before that:
     // written by ponderHit(), read by the search. `pondering` says whether the running
     // search still ponders.

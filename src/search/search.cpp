@@ -624,12 +624,13 @@ void SimplePVSearch::reportStop(const RootReport& root) {
            std::to_string(perSecond(nodes, us, 1000)) + " hashfull " + hashFullText());
 }
 
-void SimplePVSearch::limitStrength(const StrengthLevel& level, uint64_t seed) {
+void SimplePVSearch::limitStrength(const StrengthLevel& level, uint64_t seed, int64_t clockBudgetMs) {
     strength = level;
     random.state = seed;
     useTables = false;
     const int64_t budget = clock.fixedDepth ? 0 : clock.timeToThink;
-    clock.limitPlay(levelNodes(level, budget), budget > 0 ? levelPaceMs(budget) : 0);
+    const int64_t levelBudget = levelNodes(level, budget > 0 && clockBudgetMs > 0 ? clockBudgetMs : budget);
+    clock.limitPlay(levelBudget, budget > 0 ? levelPaceMs(budget) : 0);
 }
 
 Move SimplePVSearch::pickWeakerMove(const RootReport& root) {

@@ -64,9 +64,11 @@ public:
         clock.setLimits(l, budgetMs, firstIterationLimitMs);
     }
     // Plays as the weaker player of `level` (after setLimits()): the level's node budget
-    // (or the line's, when smaller), several best lines found and the move drawn among
-    // them with draws from `seed`, no tables, and a timed move no quicker than its pace.
-    void limitStrength(const StrengthLevel& level, uint64_t seed);
+    // at the clock whose move budget is `clockBudgetMs` (0: this search's own budget,
+    // none when untimed), or the line's node limit when smaller; several best lines
+    // found and the move drawn among them with draws from `seed`; no tables; and a timed
+    // move no quicker than its pace.
+    void limitStrength(const StrengthLevel& level, uint64_t seed, int64_t clockBudgetMs = 0);
     // Whether the endgame tables may answer for a position: never for a weaker player,
     // who does not play endgames perfectly.
     bool useTables = true;

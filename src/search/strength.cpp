@@ -27,11 +27,11 @@ constexpr int ANCHOR_COUNT = int(sizeof ANCHORS / sizeof ANCHORS[0]);
 
 // The clock the levels were measured at: the budget of an early move at 10 s + 0.1 s.
 constexpr double REFERENCE_BUDGET_MS = 350;
-// How much the clock moves the budget: nodes grow with the time to the power 0.8,
+// How much the clock moves the budget: nodes grow with the time to the power 0.7,
 // within these bounds. Stockfish's levels, the scale's anchors, play markedly better
 // at 60 s + 0.6 s than at 10 s + 0.1 s; a level that keeps its nodes loses about 150
 // Elo against them over that change of clock.
-constexpr double CLOCK_EXPONENT = 0.8;
+constexpr double CLOCK_EXPONENT = 0.7;
 constexpr double CLOCK_FACTOR_MIN = 0.5;
 constexpr double CLOCK_FACTOR_MAX = 8.0;
 

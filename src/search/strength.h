@@ -26,10 +26,11 @@ struct StrengthLevel {
 // The level of `elo`, kept within STRENGTH_MIN_ELO..STRENGTH_MAX_ELO.
 StrengthLevel strengthLevel(int elo);
 
-// The node budget of one move: the level's nodes, a little more on a slow clock and a
-// little less on a fast one (a player thinks better with more time, but the level
-// stays near its rating at every clock). `budgetMs` is the time budget of a timed
-// search, 0 for an untimed one (which gets the level's nodes as they are).
+// The node budget of one move: the level's nodes, more on a slow clock and fewer on a
+// fast one (a player thinks better with more time). `budgetMs` is the move budget that
+// the game's clock gives (the agent passes the largest of the game so far, so that the
+// level follows the time control rather than each move's share of the clock), 0 for an
+// untimed search, which gets the level's nodes as they are.
 int64_t levelNodes(const StrengthLevel& level, int64_t budgetMs);
 
 // How long a move takes at least on the clock, in milliseconds: a person plays against
