@@ -67,6 +67,22 @@ SOURCES := $(sort $(wildcard src/*/*.cpp))
 OBJECTS := $(SOURCES:%.cpp=$(BUILDDIR)/%.o)
 BINARY := $(BUILDDIR)/tessaryn$(if $(WINDOWS),.exe,)
 
+# Syzygy tablebases: Debian's fathom source, which scripts/deps.sh unpacks into
+# build/fathom, compiled into a static archive with the C compiler of $(CXX) (gcc for
+# g++, clang for clang++, the same target and instruction set). Without it the engine
+# builds without tablebases and declares no Syzygy option.
+FATHOM_DIR := build/fathom/src
+FATHOM := $(if $(wildcard $(FATHOM_DIR)/tbprobe.c),1,)
+FATHOM_CC ?= $(subst g++,gcc,$(subst clang++,clang,$(CXX)))
+FATHOM_AR ?= $(if $(IS_CLANG),$(shell $(firstword $(FATHOM_CC)) -print-prog-name=llvm-ar),$(subst gcc,gcc-ar,$(firstword $(FATHOM_CC))))
+FATHOM_LIB := $(BUILDDIR)/fathom/libfathom.a
+ifeq ($(FATHOM),1)
+  ENGINE_CXXFLAGS += -DTESSARYN_SYZYGY -I$(FATHOM_DIR)
+  TABLEBASE_LIBS := $(FATHOM_LIB)
+else ifneq ($(filter-out help clean uninstall,$(or $(MAKECMDGOALS),all)),)
+  $(info building without tablebases: scripts/deps.sh build fetches Debian's fathom source into build/fathom)
+endif
+
 .PHONY: all build profile-build install uninstall release help clean test check match match-self match-test fuzz
 .DEFAULT_GOAL := all
 
@@ -85,8 +101,18 @@ build: $(BINARY)
 	  { [ ! -f $(BINARIES) ] || awk -v path="$(EXE_PATH)" '{ p = $$0; sub(/^[0-9]+ [0-9]+ /, "", p); if (p != path) print }' $(BINARIES); \
 	    echo "$$(cksum <"$(EXE_PATH)") $(EXE_PATH)"; } >$(BINARIES).$$$$ && mv $(BINARIES).$$$$ $(BINARIES);; esac
 
-$(BINARY): $(OBJECTS)
-	$(CXX) -o $@ $(OBJECTS) $(ENGINE_LDFLAGS)
+$(BINARY): $(OBJECTS) $(TABLEBASE_LIBS)
+	$(CXX) -o $@ $(OBJECTS) $(TABLEBASE_LIBS) $(ENGINE_LDFLAGS)
+
+# The prober's one C file (it includes the rest), without its locks: only the one search
+# thread probes, and the tables are set only while no search runs.
+$(FATHOM_LIB): $(FATHOM_DIR)/tbprobe.c flags.mk Makefile
+	@mkdir -p $(@D)
+	$(FATHOM_CC) -std=gnu99 $(OPTIMIZE) $(ARCH_FLAGS) $(NOPIE_COMPILE) -DTB_NO_THREADS -w -I$(FATHOM_DIR) -c $< -o $(@D)/tbprobe.o
+	rm -f $@ && $(FATHOM_AR) rcs $@ $(@D)/tbprobe.o
+
+# The tablebase module is compiled with the prober's header once the source is there.
+$(BUILDDIR)/src/search/tablebase.o: $(if $(FATHOM),$(FATHOM_DIR)/tbprobe.h,)
 
 $(BUILDDIR)/%.o: %.cpp flags.mk Makefile
 	@mkdir -p $(@D)

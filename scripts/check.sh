@@ -68,6 +68,7 @@ done
 for cxx in g++ clang++; do
   PATH="$PWD/$stubs:$PATH" make --no-print-directory -j "$jobs" CXX=$cxx EXE=build/tessaryn-make-$cxx >/dev/null
   scripts/bench-check.sh "build/tessaryn-make-$cxx"
+  scripts/uci-check.sh "build/tessaryn-make-$cxx"
 done
 
 echo "== Windows x86-64 under wine, Linux aarch64 under qemu-user"

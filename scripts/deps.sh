@@ -2,7 +2,8 @@
 # Finds what the build needs on Debian by asking the installed tools and compilers, and
 # installs the packages of this release that are missing (as root), or prints the one
 # apt-get line to run (otherwise).
-#   scripts/deps.sh build   make and a C++ compiler: all that `make` needs
+#   scripts/deps.sh build   make and a C++ compiler: all that `make` needs, and the
+#                           source of Debian's Syzygy prober (fathom) in build/fathom
 #   scripts/deps.sh check   everything scripts/check.sh needs: CMake and Ninja, the 32-bit
 #                           runtime, googletest, clang with its sanitizer and fuzzer
 #                           runtimes, the Windows and aarch64 cross tools with wine and
@@ -56,6 +57,8 @@ need_cmd() { command -v "$1" >/dev/null 2>&1 || want+=("$(package "${@:2}")"); }
 tools() {
   need_cmd make make
   need_cmd g++ g++
+  # apt-get source unpacks with dpkg-source.
+  [ -f "$root/build/fathom/src/tbprobe.c" ] || need_cmd dpkg-source dpkg-dev
   [ "$mode" = check ] || return 0
   need_cmd cmake cmake
   need_cmd ninja ninja-build
@@ -63,6 +66,7 @@ tools() {
   need_cmd groff groff-base
   need_cmd clang++ clang
   need_cmd x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64-posix
+  need_cmd x86_64-w64-mingw32-gcc-posix gcc-mingw-w64-x86-64-posix
   need_cmd wine wine
   command -v qemu-aarch64 >/dev/null 2>&1 || command -v qemu-aarch64-static >/dev/null 2>&1 ||
     want+=("$(package qemu-user qemu-user-static)")
@@ -138,6 +142,47 @@ install() {
 # package from scripts/clang-format's lock file, installed into build/clang-format anew
 # whenever the lock file there differs. It carries a binary for x86-64 Linux only;
 # elsewhere format-check.sh says what is missing.
+# Debian's Syzygy tablebase prober: the source package fathom, unpacked into build/fathom
+# (Debian ships it only as a shared library, and not at all for Windows), which make and
+# CMake compile into a static archive for each target. apt reads source packages only
+# from a deb-src entry: one for this release is added when there is none. Without the
+# source the engine builds without tablebases.
+fathom() {
+  local dest=$root/build/fathom
+  [ -f "$dest/src/tbprobe.c" ] && return 0
+  if ! apt-get source --print-uris fathom >/dev/null 2>&1; then
+    local codename
+    codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+    if [ "$(id -u)" -ne 0 ] || [ -z "$codename" ]; then
+      echo "No tablebases: apt has no deb-src entry for Debian's fathom source. As root:" >&2
+      echo "  printf 'Types: deb-src\\nURIs: http://deb.debian.org/debian\\nSuites: $codename\\nComponents: main\\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\\n' >/etc/apt/sources.list.d/tessaryn-deb-src.sources && apt-get update" >&2
+      echo "  and run $0 again." >&2
+      [ "$mode" = check ] && exit 1
+      return 0
+    fi
+    echo "adding a deb-src entry for $codename (/etc/apt/sources.list.d/tessaryn-deb-src.sources)" >&2
+    printf '%s\n' "Types: deb-src" "URIs: http://deb.debian.org/debian" "Suites: $codename" "Components: main" \
+      "Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg" >/etc/apt/sources.list.d/tessaryn-deb-src.sources
+    apt-get update -qq
+  fi
+  echo "fetching Debian's fathom source into build/fathom" >&2
+  local unpack=$tmp/fathom
+  mkdir -p "$unpack"
+  # As root apt downloads unsandboxed and says so on standard error.
+  (cd "$unpack" && apt-get source -qq fathom 2>&1 | grep -v -e 'unsandboxed' -e '^dpkg-source: info' >&2 || true)
+  local unpacked
+  unpacked=$(find "$unpack" -mindepth 2 -maxdepth 3 -path '*/src/tbprobe.c' | head -n 1)
+  if [ -z "$unpacked" ]; then
+    echo "apt-get source fathom failed: the engine builds without tablebases" >&2
+    [ "$mode" = check ] && exit 1
+    return 0
+  fi
+  mkdir -p "$root/build"
+  rm -rf "$dest"
+  mv "$(dirname "$(dirname "$unpacked")")" "$dest"
+  echo "  $(basename "$(ls -d "$unpack"/*.dsc)" .dsc) in build/fathom" >&2
+}
+
 formatter() {
   [ "$mode" = check ] && [ "$(uname -m)" = x86_64 ] || return 0
   local src=$root/scripts/clang-format dest=$root/build/clang-format
@@ -174,4 +219,5 @@ if [ ${#want[@]} -gt 0 ]; then
   echo "Still missing after installing: ${want[*]}" >&2
   exit 1
 fi
+fathom
 formatter

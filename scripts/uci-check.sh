@@ -2,11 +2,15 @@
 # A short UCI session with a binary of any platform (through scripts/run-binary.sh), as a
 # GUI would hold it: uci, isready, a position with moves, a timed search with isready
 # answered during it, an infinite search that waits for stop, the same commands with
-# CR LF line ends, and quit with exit status 0. Every answer is awaited with a timeout.
+# CR LF line ends, the Syzygy tables of tests/data/syzygy read and a root answered from
+# them (a build without the tables' library fails here), and quit with exit status 0.
+# Every answer is awaited with a timeout.
 # Usage: scripts/uci-check.sh ENGINE
 set -euo pipefail
-engine=$1
-here=$(dirname "$0")
+engine=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+here=$(cd "$(dirname "$0")" && pwd)
+# The tables by a path relative to the repository, which wine reads as well.
+cd "$here/.."
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 
@@ -91,6 +95,18 @@ expect readyok 5
 send $'position startpos moves e2e4 e7e5\r'
 send $'go depth 4\r'
 expect_legal_bestmove "$white_moves" 20
+
+# The tables: the option is declared, the files counted, a root of them answered at once.
+grep -q '^< option name SyzygyPath type string default <empty>$' "$log" ||
+  fail "no SyzygyPath option: built without Debian's fathom source (scripts/deps.sh fetches it)"
+send "setoption name SyzygyPath value tests/data/syzygy"
+expect "info string" 10
+[ "$line" = "info string 70 tablebase files found, up to 4 pieces" ] || fail "the tables were not read"
+send "position fen 8/8/8/8/8/4k3/8/KQ6 w - - 0 1"
+send "go depth 30"
+expect "info depth" 10
+[ "$line" = "info depth 1 score cp 19000 nodes 0 tbhits 1 pv b1f5 e3d4" ] || fail "the root was not answered from the tables"
+expect "bestmove b1f5" 5
 
 send quit
 exec {ENGINE[1]}>&-

@@ -162,13 +162,19 @@ void SearchAgent::startSearch() {
     const int firstIteration = firstIterationLimit();
     const int lines = multiPv;
     const bool showPonderMove = ponder;
+    SimplePVSearch::Tablebases tables;
+    tables.pieces = std::min(syzygyProbeLimit, tablebase::largest());
+    tables.probeDepth = syzygyProbeDepth;
+    tables.fiftyMoveRule = syzygy50MoveRule;
+    tables.showHits = tablebase::largest() > 0;
+    const bool wdl = showWdl;
     const std::optional<StrengthLevel> level =
         limitStrength ? std::optional<StrengthLevel>(strengthLevel(elo)) : std::nullopt;
     const uint64_t seed = limitStrength ? strengthRandom.next() : 0;
     gameBudgetMs = std::max<int64_t>(gameBudgetMs, budget);
     const int64_t clockBudget = gameBudgetMs;
-    searchThread = std::thread([this, copy, budget, firstIteration, table, lines, showPonderMove, level, seed,
-                                clockBudget, sink = output, position = board, record = game]() mutable {
+    searchThread = std::thread([this, copy, budget, firstIteration, table, lines, showPonderMove, tables, wdl, level,
+                                seed, clockBudget, sink = output, position = board, record = game]() mutable {
         SimplePVSearch search(&position);
         search.output = sink;
         search.clock.searching = &searchInProgress;
@@ -177,6 +183,8 @@ void SearchAgent::startSearch() {
         search.game = &record;
         search.multiPv = lines;
         search.showPonderMove = showPonderMove;
+        search.tablebases = tables;
+        search.showWdl = wdl;
         search.setLimits(copy, budget, firstIteration);
         if (level) search.limitStrength(*level, seed, clockBudget);
         search.search();
@@ -195,4 +203,9 @@ void SearchAgent::ponderHit() {
 void SearchAgent::stopAndWait() {
     searchInProgress = false;
     if (searchThread.joinable()) searchThread.join();
+}
+
+tablebase::Found SearchAgent::setTablebasePath(const std::string& path) {
+    stopAndWait();
+    return tablebase::setPath(path);
 }

@@ -13,6 +13,7 @@
 #include "search/limits.h"
 #include "search/linesink.h"
 #include "search/strength.h"
+#include "search/tablebase.h"
 #include "search/tt.h"
 
 class SearchAgent {
@@ -44,6 +45,14 @@ public:
     // how they read the FEN and the moves; the board keeps them, and every search's copy
     // of it, for how moves are written.
     bool chess960 = false;
+    // Syzygy tables ("SyzygyProbeDepth", "Syzygy50MoveRule", "SyzygyProbeLimit"), read
+    // when a search starts; the folders are set with setTablebasePath().
+    int syzygyProbeDepth = 1;
+    bool syzygy50MoveRule = true;
+    int syzygyProbeLimit = 7;
+    // Whether scores carry win/draw/loss chances ("UCI_ShowWDL"), read when a search
+    // starts.
+    bool showWdl = false;
     // A weaker player ("UCI_LimitStrength" and the level "UCI_Elo"), read when a search
     // starts; each of its searches draws its moves from a seed of `strengthRandom`,
     // which starts from the clock, so that no two runs play alike.
@@ -100,6 +109,9 @@ public:
     void ponderHit();
     // Stops a running search and waits until its thread has ended.
     void stopAndWait();
+    // Stops a running search, then reads the tables of the folders in `path` (see
+    // tablebase::setPath()); returns how many files were found and the largest table.
+    tablebase::Found setTablebasePath(const std::string& path);
 
 private:
     std::thread searchThread;

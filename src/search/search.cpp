@@ -6,6 +6,7 @@
 
 #include "board/legality.h"
 #include "board/rate.h"
+#include "search/wdl.h"
 
 namespace {
 
@@ -153,6 +154,23 @@ int SimplePVSearch::iterativeDeepening(Board& b) {
     const MoveIterator& searchMoves = clock.limits().searchMoves;
     if (searchMoves.count() > 0) restrictTo(rootMoves, searchMoves);
 
+    lastLine.clear();
+    choiceDepth = 0;
+    adoptedLines.clear();
+    adoptedWhilePondering = false;
+    tbHits = 0;
+    rootBoard = &b;
+    rootMaterial = wdlMaterial(b);
+    searchStartUs = currentTimeUs();
+
+    // A root of the tables is answered from them (a root without a legal move never is),
+    // or its moves are narrowed to those that keep its value.
+    Move best;
+    if (tablebases.pieces > 0 && answerFromTablebase(b, best)) {
+        answer(best);
+        return best.score;
+    }
+
     // A root without legal moves shows mate 0 when checkmated and cp 0 when stalemated.
     const Move* firstLegalRootMove = firstLegalMove(b, rootMoves);
     const bool rootInCheck = b.isAttacked(b.sideToMove, KING);
@@ -165,11 +183,9 @@ int SimplePVSearch::iterativeDeepening(Board& b) {
     shownLines = multiPv > 1 ? std::min(multiPv, legalRootMoves) : 1;
     lineCount = strength ? std::min(std::max(shownLines, strength->lines), legalRootMoves) : shownLines;
     if (lineCount > 1) lines.assign(size_t(lineCount), PvLine());
-    lastLine.clear();
-    choiceDepth = 0;
 
-    const RootReport root{b, record, firstLegalRootMove != nullptr, rootInCheck, currentTimeUs()};
-    Move best = deepen(b, root);
+    const RootReport root{b, record, firstLegalRootMove != nullptr, rootInCheck, searchStartUs};
+    best = deepen(b, root);
 
     // A first iteration cut before any root move was searched still answers with a
     // legal move: the first one in generation order.
@@ -211,6 +227,10 @@ int SimplePVSearch::pvSearch(Board& b, int alpha, int beta, int depth, SearchPly
     // 2. Draws, below the root only: the root is searched whatever its history.
     if (ply > 0 && isDrawBelowRoot(b)) return 0;
 
+    // Tables: below the root, right after a capture or a pawn move (see tablebases).
+    int value;
+    if (tablebases.pieces > 0 && ply > 0 && b.halfMoveClock == 0 && probeTablebase(b, depth, ply, value)) return value;
+
     // 3. The line shared by every child of this node. Pinned by the fingerprints: all
     // children, the null-move search and the leaf's quiescence search write into this
     // one line, and a child writes it only when it raises its own alpha. It can
@@ -229,7 +249,6 @@ int SimplePVSearch::pvSearch(Board& b, int alpha, int beta, int depth, SearchPly
 
     // 6. Table probe.
     Move hashMove = EMPTY_MOVE;
-    int value;
     if (tableCut(b, alpha, beta, depth, ply, hashMove, value)) return value;
     const bool haveHashMove = hashMove.from != NO_SQUARE;
 
@@ -600,34 +619,60 @@ std::string SimplePVSearch::hashFullText() const { return std::to_string(table ?
 void SimplePVSearch::reportIteration(const RootReport& root, int d, const PvLine* pvs, int count,
                                      int64_t iterationsUs) {
     if (!printInfo) return;
-    const std::string n = std::to_string(nodes), t = std::to_string(iterationsUs / 1000);
+    const std::string n = std::to_string(nodes) + tbHitsText(), t = std::to_string(iterationsUs / 1000);
     const std::string nps = std::to_string(perSecond(nodes, iterationsUs, 1000));
     const std::string ds = std::to_string(d);
     output("info depth " + ds);
+    adoptedLines.clear();
+    adoptedWhilePondering = clock.ponders();
     for (int i = 0; i < std::min(count, shownLines); ++i) {
         const int lineScore = pvs[i].moves[0].score;
-        const std::string s = root.hasMove ? scoreText(lineScore) : root.inCheck ? "mate 0" : "cp 0";
+        // A root without moves: mated or stalemated, and certain of it.
+        const std::string s = root.hasMove   ? scoreText(lineScore) + wdlText(lineScore)
+                              : root.inCheck ? "mate 0" + wdlText(-MATE_SCORE)
+                                             : "cp 0" + std::string(showWdl ? " wdl 0 1000 0" : "");
         const std::string line = printedLine(root.board, pvs[i], root.game, mateLineLength(lineScore));
         if (i == 0) lastLine = line;
         const std::string which = shownLines > 1 ? " multipv " + std::to_string(i + 1) : "";
-        output("info depth " + ds + which + " score " + s + " time " + t + " nodes " + n + " nps " + nps + " pv" +
-               line);
+        adoptedLines.push_back({"info depth " + ds + which + " score " + s, " pv" + line});
+        output(adoptedLines.back().head + " time " + t + " nodes " + n + " nps " + nps + adoptedLines.back().pv);
     }
     output("info nodes " + n + " time " + t + " nps " + nps + " hashfull " + hashFullText());
 }
 
-// The whole search's count, so that a client that set a node limit sees it spent.
+// The adopted lines again and the whole search's count, so that a client that set a
+// node limit sees it spent.
 void SimplePVSearch::reportStop(const RootReport& root) {
     if (!printInfo) return;
+    repeatAdoptedLines();
     const int64_t us = currentTimeUs() - root.startUs;
-    output("info nodes " + std::to_string(nodes) + " time " + std::to_string(us / 1000) + " nps " +
+    output("info nodes " + std::to_string(nodes) + tbHitsText() + " time " + std::to_string(us / 1000) + " nps " +
            std::to_string(perSecond(nodes, us, 1000)) + " hashfull " + hashFullText());
+}
+
+void SimplePVSearch::repeatAdoptedLines() {
+    adoptedWhilePondering = false;
+    if (!printInfo) return;
+    const int64_t us = currentTimeUs() - searchStartUs;
+    const std::string figures = " time " + std::to_string(us / 1000) + " nodes " + std::to_string(nodes) +
+                                tbHitsText() + " nps " + std::to_string(perSecond(nodes, us, 1000));
+    for (const ScoreLine& l : adoptedLines) output(l.head + figures + l.pv);
+}
+
+std::string SimplePVSearch::wdlText(int s) const {
+    if (!showWdl) return "";
+    const WdlChances c = wdlChances(s, rootMaterial);
+    return " wdl " + std::to_string(c.win) + " " + std::to_string(c.draw) + " " + std::to_string(c.loss);
+}
+
+std::string SimplePVSearch::tbHitsText() const {
+    return tablebases.showHits ? " tbhits " + std::to_string(tbHits) : "";
 }
 
 void SimplePVSearch::limitStrength(const StrengthLevel& level, uint64_t seed, int64_t clockBudgetMs) {
     strength = level;
     random.state = seed;
-    useTables = false;
+    tablebases.pieces = 0;
     const int64_t budget = clock.fixedDepth ? 0 : clock.timeToThink;
     const int64_t levelBudget = levelNodes(level, budget > 0 && clockBudgetMs > 0 ? clockBudgetMs : budget);
     clock.limitPlay(levelBudget, budget > 0 ? levelPaceMs(budget) : 0);
@@ -642,18 +687,22 @@ Move SimplePVSearch::pickWeakerMove(const RootReport& root) {
     const PvLine& pv = choiceLines[size_t(chosen)];
     const int lineScore = pv.moves[0].score;
     lastLine = printedLine(root.board, pv, root.game, mateLineLength(lineScore));
-    if (printInfo) {
-        const int64_t us = currentTimeUs() - root.startUs;
-        const std::string which = shownLines > 1 ? " multipv " + std::to_string(chosen + 1) : "";
-        output("info depth " + std::to_string(choiceDepth) + which + " score " + scoreText(lineScore) + " time " +
-               std::to_string(us / 1000) + " nodes " + std::to_string(nodes) + " nps " +
-               std::to_string(perSecond(nodes, us, 1000)) + " pv" + lastLine);
-    }
+    // The move's line is the adopted one now: written with the whole search's figures,
+    // and again after a ponderhit that comes later.
+    const std::string which = shownLines > 1 ? " multipv " + std::to_string(chosen + 1) : "";
+    adoptedLines.assign(1, {"info depth " + std::to_string(choiceDepth) + which + " score " + scoreText(lineScore) +
+                                wdlText(lineScore),
+                            " pv" + lastLine});
+    const bool pondering = clock.ponders();
+    repeatAdoptedLines();
+    adoptedWhilePondering = pondering;
     return pv.moves[0];
 }
 
 void SimplePVSearch::answer(const Move& best) {
     clock.waitToAnswer();
+    // Lines printed before a ponderhit: the client reads the move's score after it.
+    if (adoptedWhilePondering && !clock.ponders()) repeatAdoptedLines();
     if (best.from == NO_SQUARE)
         output("bestmove (none)");
     else if (printInfo)
@@ -661,9 +710,21 @@ void SimplePVSearch::answer(const Move& best) {
 }
 
 std::string SimplePVSearch::ponderText(const Move& best) const {
+    if (!showPonderMove) return "";
     // The printed line of the last adopted iteration: " <best> <reply> ...".
     const std::string first = " " + best.toString() + " ";
-    if (!showPonderMove || lastLine.compare(0, first.size(), first) != 0) return "";
-    const size_t end = lastLine.find(' ', first.size());
-    return " ponder " + lastLine.substr(first.size(), end - first.size());
+    if (lastLine.compare(0, first.size(), first) == 0) {
+        const size_t end = lastLine.find(' ', first.size());
+        return " ponder " + lastLine.substr(first.size(), end - first.size());
+    }
+    // A line of the best move alone: the table's move after it, when it is legal there.
+    if (lastLine != " " + best.toString() || !table || !rootBoard) return "";
+    Board after = *rootBoard;
+    Move played, reply;
+    if (!after.findLegalMove(best, played)) return "";
+    MoveBackup backup;
+    after.doMove(played, backup);
+    HashData h;
+    if (!table->probe(after.key, 1, h) || !after.findLegalMove(h.move, reply)) return "";
+    return " ponder " + reply.toString();
 }

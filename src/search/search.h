@@ -55,6 +55,20 @@ public:
     int multiPv = 1;
     // Whether "bestmove" names the reply the search expects, as " ponder <move>".
     bool showPonderMove = false;
+    // Syzygy tables, read when the search starts: positions with at most `pieces` pieces
+    // (0: no probing) and no castling right are probed, at nodes of at least
+    // `probeDepth` (any depth with fewer pieces) whose last move was a capture or a pawn
+    // move, and at the root; `fiftyMoveRule` says whether a cursed win is a draw.
+    // `showHits` (tables were found) adds the hit count to the info lines.
+    struct Tablebases {
+        int pieces = 0;
+        int probeDepth = 1;
+        bool fiftyMoveRule = true;
+        bool showHits = false;
+    } tablebases;
+    int64_t tbHits = 0;
+    // Whether each score carries the side to move's win, draw and loss chances.
+    bool showWdl = false;
 
     // The one way to configure a search: the limits of a "go" line, the budget of a
     // timed search, and how long the first iteration may run at most. Without a call
@@ -63,15 +77,13 @@ public:
                    int64_t firstIterationLimitMs = FIRST_ITERATION_GRACE_MS) {
         clock.setLimits(l, budgetMs, firstIterationLimitMs);
     }
-    // Plays as the weaker player of `level` (after setLimits()): the level's node budget
-    // at the clock whose move budget is `clockBudgetMs` (0: this search's own budget,
-    // none when untimed), or the line's node limit when smaller; several best lines
-    // found and the move drawn among them with draws from `seed`; no tables; and a timed
-    // move no quicker than its pace.
+    // Plays as the weaker player of `level` (after setLimits() and the tables' settings):
+    // the level's node budget at the clock whose move budget is `clockBudgetMs` (0: this
+    // search's own budget, none when untimed), or the line's node limit when smaller;
+    // several best lines found and the move drawn among them with draws from `seed`; no
+    // tables (a weaker player does not play endgames perfectly); and a timed move no
+    // quicker than its pace.
     void limitStrength(const StrengthLevel& level, uint64_t seed, int64_t clockBudgetMs = 0);
-    // Whether the endgame tables may answer for a position: never for a weaker player,
-    // who does not play endgames perfectly.
-    bool useTables = true;
     void search();
     int getScore() const { return score; }
     // Whether to stop, given the searching flag: at once when it is clear, and when a
@@ -84,6 +96,9 @@ public:
     // children use the next entry.
     int pvSearch(Board& b, int alpha, int beta, int depth, SearchPly* node);
     int quiescence(Board& b, int alpha, int beta, int depthLeft, PvLine& pv);
+    // The tables' value of a node (see `tablebases`), the hit counted and stored as an
+    // exact score; false when the node is not probed or the tables cannot tell.
+    bool probeTablebase(Board& b, int depth, int ply, int& value);
     // The root moves, the deepening, and the answer.
     int iterativeDeepening(Board& b);
 
@@ -152,8 +167,20 @@ private:
     void answer(const Move& best);
     std::string hashFullText() const;
     // A weaker player's move, drawn among the lines of the last iteration that found
-    // them all; writes the score line of the move drawn, which the ponder move follows.
+    // them all; writes the score line of the move drawn (again after a ponderhit), which
+    // the ponder move follows.
     Move pickWeakerMove(const RootReport& root);
+    // The root answered from the tables when they hold it: each line printed, the best
+    // move in `best`; false when the search must run. With the win/draw/loss tables only,
+    // the root's moves are narrowed to those that keep its value.
+    bool answerFromTablebase(Board& b, Move& best);
+    // " wdl W D L" for a score of the root, when asked for.
+    std::string wdlText(int score) const;
+    // " tbhits T" when tables were found.
+    std::string tbHitsText() const;
+    // The lines of the adopted iteration again, with the whole search's time and nodes:
+    // a client reads a move's score from the last lines before "bestmove".
+    void repeatAdoptedLines();
     // " ponder <move>" when asked for and the last adopted line goes on after `best`.
     std::string ponderText(const Move& best) const;
 
@@ -179,4 +206,17 @@ private:
     StrengthRandom random{0};
     std::vector<PvLine> choiceLines;
     int choiceDepth = 0;
+    // The root position and the material of it that the win/draw/loss model reads.
+    const Board* rootBoard = nullptr;
+    int rootMaterial = 0;
+    // The score lines of the adopted iteration, each as the text before " time" and the
+    // text from " pv" on, and whether they were printed while the search pondered (then
+    // they are printed again before "bestmove" when the ponderhit has come since).
+    struct ScoreLine {
+        std::string head;
+        std::string pv;
+    };
+    std::vector<ScoreLine> adoptedLines;
+    bool adoptedWhilePondering = false;
+    int64_t searchStartUs = 0;
 };

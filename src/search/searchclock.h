@@ -88,6 +88,8 @@ public:
     bool iterationCut(const int64_t& nodes) { return iterationDepth == 1 ? stopped : stopRequested(nodes); }
     // Whether a stop cut the search.
     bool stoppedEarly() const { return stopped; }
+    // Whether the search still ponders: a "go ponder" whose ponderhit it has not seen.
+    bool ponders() const { return pondering; }
     // Waits for the stop of an infinite or pondering search (or, for a pondering one,
     // the ponderhit that ends its wait) and for the pace of a weaker player, then
     // clears the searching flag.

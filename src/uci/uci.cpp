@@ -9,6 +9,7 @@
 
 #include "agent/agent.h"
 #include "board/board.h"
+#include "search/tablebase.h"
 #include "uci/goline.h"
 #include "uci/output.h"
 #include "uci/stringutil.h"
@@ -160,6 +161,18 @@ void Uci::setOption() {
     } else if (name == "Hash") {
         agent.stopAndWait();
         agent.resizeHashTable(StringUtil::toInt(value));
+    } else if (name == "SyzygyPath") {
+        const tablebase::Found tables = agent.setTablebasePath(value);
+        send("info string " + std::to_string(tables.files) + " tablebase files found, up to " +
+             std::to_string(tables.pieces) + " pieces");
+    } else if (name == "SyzygyProbeDepth") {
+        agent.syzygyProbeDepth = std::clamp(StringUtil::toInt(value), 1, MAX_SYZYGY_PROBE_DEPTH);
+    } else if (name == "Syzygy50MoveRule") {
+        agent.syzygy50MoveRule = StringUtil::equalsIgnoreCase(value, "true");
+    } else if (name == "SyzygyProbeLimit") {
+        agent.syzygyProbeLimit = std::clamp(StringUtil::toInt(value), 0, MAX_SYZYGY_PIECES);
+    } else if (name == "UCI_ShowWDL") {
+        agent.showWdl = StringUtil::equalsIgnoreCase(value, "true");
     }
 }
 
@@ -189,7 +202,7 @@ int cpuCount() {
 std::vector<UciOption*> makeDefaultOptions() {
     const std::string cpus = StringUtil::toString(cpuCount());
     const std::string elo = StringUtil::toString(STRENGTH_DEFAULT_ELO);
-    return {
+    std::vector<UciOption*> options = {
         new UciOption("Hash", SPIN, "128", "128", 1, 4096, ""),
         new UciOption("Threads", SPIN, cpus, cpus, 1, 8, ""),
         new UciOption("Clear Hash", BUTTON, "", "", 0, 0, ""),
@@ -197,9 +210,16 @@ std::vector<UciOption*> makeDefaultOptions() {
         new UciOption("Ponder", CHECK, "false", "false"),
         new UciOption("MultiPV", SPIN, "1", "1", 1, MAX_MULTI_PV, ""),
         new UciOption("UCI_Chess960", CHECK, "false", "false"),
-        // The endgame tables' options and UCI_ShowWDL, when built, stand here, between
-        // the rules and the strength.
-        new UciOption("UCI_LimitStrength", CHECK, "false", "false"),
-        new UciOption("UCI_Elo", SPIN, elo, elo, STRENGTH_MIN_ELO, STRENGTH_MAX_ELO, ""),
     };
+    // A build without the tables' library declares none of their options.
+    if (tablebase::available()) {
+        options.push_back(new UciOption("SyzygyPath", STRING, "<empty>", "<empty>"));
+        options.push_back(new UciOption("SyzygyProbeDepth", SPIN, "1", "1", 1, MAX_SYZYGY_PROBE_DEPTH, ""));
+        options.push_back(new UciOption("Syzygy50MoveRule", CHECK, "true", "true"));
+        options.push_back(new UciOption("SyzygyProbeLimit", SPIN, "7", "7", 0, MAX_SYZYGY_PIECES, ""));
+    }
+    options.push_back(new UciOption("UCI_ShowWDL", CHECK, "false", "false"));
+    options.push_back(new UciOption("UCI_LimitStrength", CHECK, "false", "false"));
+    options.push_back(new UciOption("UCI_Elo", SPIN, elo, elo, STRENGTH_MIN_ELO, STRENGTH_MAX_ELO, ""));
+    return options;
 }

@@ -71,6 +71,10 @@ int cpuCount();
 constexpr int MAX_MOVE_OVERHEAD = 5000;
 // The largest "MultiPV".
 constexpr int MAX_MULTI_PV = 256;
+// The ranges of "SyzygyProbeDepth" and "SyzygyProbeLimit" (the tables hold up to 7 pieces).
+constexpr int MAX_SYZYGY_PROBE_DEPTH = 100;
+constexpr int MAX_SYZYGY_PIECES = 7;
 // The options the engine offers: Hash, Threads, Clear Hash, Move Overhead, Ponder,
-// MultiPV and UCI_Chess960.
+// MultiPV, UCI_Chess960, the four Syzygy options when the build has the tables'
+// library, and UCI_ShowWDL.
 std::vector<UciOption*> makeDefaultOptions();

@@ -90,8 +90,14 @@ inline std::string withoutClock(const std::string& line) {
 // The second line of every adopted iteration ("info depth d score ..."), in order.
 inline std::vector<std::string> scoreLines(const std::vector<std::string>& lines) {
     std::vector<std::string> found;
-    for (const std::string& l : lines)
-        if (startsWith(l, "info depth ") && l.find(" score ") != std::string::npos) found.push_back(l);
+    // Score lines right after a count line are the adopted ones printed again before
+    // the answer: not an iteration's.
+    bool repeated = false;
+    for (const std::string& l : lines) {
+        const bool score = startsWith(l, "info depth ") && l.find(" score ") != std::string::npos;
+        if (!score) repeated = startsWith(l, "info nodes ");
+        if (score && !repeated) found.push_back(l);
+    }
     return found;
 }
 

@@ -60,6 +60,14 @@ SearchHarness& limitedSearch(SearchHarness& h, int elo, uint64_t seed) {
     return h;
 }
 
+// The last score line before "bestmove", repeated lines included: the move played's.
+std::string lastScoreLine(const std::vector<std::string>& lines) {
+    std::string last;
+    for (const std::string& l : lines)
+        if (startsWith(l, "info depth ") && l.find(" score ") != std::string::npos) last = l;
+    return last;
+}
+
 std::string playedMove(const std::vector<std::string>& lines) {
     const std::vector<std::string> answer = splitWords(lines.back());
     return answer.size() >= 2 ? answer[1] : "";
@@ -163,10 +171,10 @@ TEST(StrengthPlay, MeanErrorGrowsAsTheLevelFalls) {
                 const std::vector<std::string>& lines = limitedSearch(h, levels[i], seed).run();
                 const std::string move = playedMove(lines);
                 ASSERT_EQ(scores.count(move), 1u) << lines.back();
-                const std::vector<std::string> shown = scoreLines(lines);
-                ASSERT_FALSE(shown.empty());
-                EXPECT_EQ(pvMoves(shown.back()).front(), move);
-                EXPECT_EQ(shown.back().find(" multipv "), std::string::npos) << shown.back();
+                const std::string last = lastScoreLine(lines);
+                ASSERT_FALSE(pvMoves(last).empty());
+                EXPECT_EQ(pvMoves(last).front(), move);
+                EXPECT_EQ(last.find(" multipv "), std::string::npos) << last;
                 // A mate let in or missed counts as a queen lost.
                 const int error = std::min(best - scores.at(move), MAX_ERROR);
                 meanError[i] += double(error) / double(SEEDS * std::size(POSITIONS));
@@ -189,7 +197,7 @@ TEST(StrengthPlay, SeedPonderAndMultiPv) {
         h.search->showPonderMove = true;
         const std::vector<std::string>& lines = limitedSearch(h, 1400, 77).run();
         const std::vector<std::string> answer = splitWords(lines.back());
-        const std::vector<std::string> pv = pvMoves(scoreLines(lines).back());
+        const std::vector<std::string> pv = pvMoves(lastScoreLine(lines));
         ASSERT_FALSE(pv.empty());
         if (pv.size() == 1) {
             EXPECT_EQ(answer, (std::vector<std::string>{"bestmove", pv[0]}));
@@ -202,13 +210,13 @@ TEST(StrengthPlay, SeedPonderAndMultiPv) {
     SearchHarness h(fen);
     h.search->multiPv = 2;
     const std::vector<std::string>& lines = limitedSearch(h, 1000, 5).run();
-    std::vector<std::string> shown = scoreLines(lines);
-    ASSERT_GE(shown.size(), 3u);
-    const std::string last = shown.back();
+    const std::string last = lastScoreLine(lines);
+    ASSERT_FALSE(pvMoves(last).empty());
     EXPECT_EQ(pvMoves(last).front(), playedMove(lines));
     EXPECT_NE(last.find(" multipv "), std::string::npos) << last;
     // The iterations' own lines: numbered 1 and 2, as many as asked for.
-    shown.pop_back();
+    const std::vector<std::string> shown = scoreLines(lines);
+    ASSERT_GE(shown.size(), 2u);
     for (const std::string& l : shown)
         EXPECT_TRUE(l.find(" multipv 1 ") != std::string::npos || l.find(" multipv 2 ") != std::string::npos) << l;
 }

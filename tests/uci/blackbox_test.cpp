@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "search/tablebase.h"
 #include "session.h"
 
 using namespace engine_checks;
@@ -21,8 +22,9 @@ int processorsShown() {
     return n < 1 ? 1 : n > 8 ? 8 : int(n);
 }
 
+// The engine binary is built as this test is: with the tables' library or without.
 std::vector<std::string> expectedUciReply() {
-    return {
+    std::vector<std::string> reply = {
         std::string("id name Tessaryn ") + TESSARYN_VERSION,
         "id author Quorvane",
         "option name Hash type spin default 128 min 1 max 4096",
@@ -32,10 +34,17 @@ std::vector<std::string> expectedUciReply() {
         "option name Ponder type check default false",
         "option name MultiPV type spin default 1 min 1 max 256",
         "option name UCI_Chess960 type check default false",
-        "option name UCI_LimitStrength type check default false",
-        "option name UCI_Elo type spin default 1500 min 800 max 1850",
-        "uciok",
     };
+    if (tablebase::available()) {
+        reply.insert(reply.end(), {"option name SyzygyPath type string default <empty>",
+                                   "option name SyzygyProbeDepth type spin default 1 min 1 max 100",
+                                   "option name Syzygy50MoveRule type check default true",
+                                   "option name SyzygyProbeLimit type spin default 7 min 0 max 7"});
+    }
+    reply.insert(reply.end(), {"option name UCI_ShowWDL type check default false",
+                               "option name UCI_LimitStrength type check default false",
+                               "option name UCI_Elo type spin default 1500 min 800 max 1850", "uciok"});
+    return reply;
 }
 
 TEST(EngineBlackbox, BannerAndIdentification) {

@@ -73,9 +73,12 @@ inline std::string withoutClockFields(const std::string& line) {
 inline bool isSearchLine(const std::string& line) {
     static const std::regex shapes(
         "info depth \\d+"
-        "|info depth \\d+( multipv \\d+)? score (cp|mate) -?\\d+ time \\d+ nodes \\d+ nps \\d+ pv"
-        "( [a-h][1-8][a-h][1-8][qrbn]?)*"
-        "|info nodes \\d+ time \\d+ nps \\d+ hashfull \\d+"
+        "|info depth \\d+( multipv \\d+)? score (cp|mate) -?\\d+( wdl \\d+ \\d+ \\d+)? time \\d+ nodes \\d+"
+        "( tbhits \\d+)? nps \\d+ pv( [a-h][1-8][a-h][1-8][qrbn]?)*"
+        // A root the tables answer.
+        "|info depth 1( multipv \\d+)? score (cp|mate) -?\\d+( wdl \\d+ \\d+ \\d+)? nodes 0 tbhits 1 pv"
+        "( [a-h][1-8][a-h][1-8][qrbn]?){1,2}"
+        "|info nodes \\d+( tbhits \\d+)? time \\d+ nps \\d+ hashfull \\d+"
         "|info currmove [a-h][1-8][a-h][1-8][qrbn]? currmovenumber \\d+"
         "|bestmove ([a-h][1-8][a-h][1-8][qrbn]?( ponder [a-h][1-8][a-h][1-8][qrbn]?)?|\\(none\\))");
     return std::regex_match(line, shapes);
@@ -83,6 +86,37 @@ inline bool isSearchLine(const std::string& line) {
 
 inline bool isSecondInfoLine(const std::string& line) {
     return startsWith(line, "info depth ") && line.find(" score ") != std::string::npos;
+}
+
+// A score line without the figures that change when it is printed again: the text
+// before " time" and the text from " pv" on.
+inline std::string withoutFigures(const std::string& line) {
+    const size_t time = line.find(" time "), pv = line.find(" pv");
+    if (time == std::string::npos || pv == std::string::npos) return line;
+    return line.substr(0, time) + line.substr(pv);
+}
+
+// The lines of a search (without its currmove lines) with the adopted iteration's score
+// lines taken out where the search prints them again (after a stop within an iteration,
+// before the whole search's count, and after a ponderhit, before "bestmove"); checks
+// that they repeat that iteration's lines in the same order.
+inline std::vector<std::string> withoutRepeatedLines(std::vector<std::string> shown) {
+    for (size_t i = 1; i < shown.size(); ++i) {
+        if (!isSecondInfoLine(shown[i]) || !startsWith(shown[i - 1], "info nodes ")) continue;
+        // The score lines of the iteration that ended at i - 1.
+        size_t first = i - 1;
+        while (first > 0 && isSecondInfoLine(shown[first - 1])) --first;
+        std::vector<std::string> adopted(shown.begin() + long(first), shown.begin() + long(i) - 1);
+        size_t end = i;
+        while (end < shown.size() && isSecondInfoLine(shown[end])) ++end;
+        EXPECT_EQ(end - i, adopted.size()) << "the repeated lines from '" << shown[i] << "'";
+        for (size_t k = 0; k < adopted.size() && i + k < end; ++k) {
+            EXPECT_EQ(withoutFigures(shown[i + k]), withoutFigures(adopted[k]));
+        }
+        shown.erase(shown.begin() + long(i), shown.begin() + long(end));
+        break;
+    }
+    return shown;
 }
 
 // The depth of an "info depth N" line, or -1.

@@ -43,6 +43,7 @@ std::vector<ShownLine> checkMultiPvSearch(const std::vector<std::string>& lines,
         EXPECT_TRUE(isSearchLine(l)) << "malformed line '" << l << "'";
         if (!startsWith(l, "info currmove ")) shown.push_back(l);
     }
+    shown = withoutRepeatedLines(shown);
     std::vector<ShownLine> last;
     depth = 0;
     size_t i = 0;

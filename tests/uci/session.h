@@ -126,7 +126,8 @@ inline long long valueAfter(const std::string& line, const std::string& word) {
 // one of the search's shapes; iterations 1, 2, ... each print their three lines; every
 // printed principal variation is legal; the best move is legal and is the first move of
 // the last iteration's line, or "(none)" when no iteration was adopted or the root has
-// no move. A search that `mayBeAbandoned` ("quit" or a new game right after "go") may
+// no move; the adopted lines printed again before the answer repeat the last
+// iteration's (see withoutRepeatedLines()). A search that `mayBeAbandoned` ("quit" or a new game right after "go") may
 // also answer some legal move, or "(none)", without any iteration. Returns the depth of
 // the last adopted iteration.
 inline int checkSearch(const std::vector<std::string>& lines, const Board& position, bool mayBeAbandoned = false) {
@@ -137,6 +138,7 @@ inline int checkSearch(const std::vector<std::string>& lines, const Board& posit
         EXPECT_TRUE(isSearchLine(l)) << "malformed line '" << l << "'";
         if (!startsWith(l, "info currmove ")) iterationLines.push_back(l);
     }
+    iterationLines = withoutRepeatedLines(iterationLines);
     iterationLines.pop_back();  // the bestmove line
     // A search that a limit or "stop" ended within an iteration adds the count of the
     // whole search, which no completed iteration's count exceeds.
@@ -160,11 +162,14 @@ inline int checkSearch(const std::vector<std::string>& lines, const Board& posit
         lastPv = pvOf(iterationLines[i + 1]);
         EXPECT_TRUE(isLegalLine(position, lastPv)) << iterationLines[i + 1];
     }
-    // "bestmove <move>", with " ponder <move>" the reply that the last line expects.
+    // "bestmove <move>", with " ponder <move>" the reply that the last line expects, or
+    // a legal reply when the line is the best move alone.
     const std::vector<std::string> answer = words(lines.back());
     const std::string best = answer.size() > 1 ? answer[1] : "";
     if (answer.size() > 2) {
-        EXPECT_TRUE(answer.size() == 4 && lastPv.size() >= 2 && lastPv[0] == best && lastPv[1] == answer[3])
+        const bool expected = lastPv.size() >= 2 && lastPv[1] == answer[3];
+        const bool legalReply = lastPv.size() == 1 && isLegalLine(position, {best, answer[3]});
+        EXPECT_TRUE(answer.size() == 4 && !lastPv.empty() && lastPv[0] == best && (expected || legalReply))
             << lines.back() << ", the last line's moves:" << joined(lastPv);
     }
     const bool rootHasMove = !legalMoves(position).empty();

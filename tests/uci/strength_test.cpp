@@ -3,6 +3,7 @@
 // does not change while the option is off.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,7 @@ std::vector<std::string> scoreLinesOf(const std::vector<std::string>& lines) {
 
 // Every line is one of a search's; every printed line is legal; the move played is
 // legal and is the first move of the last score line, whose reply is the ponder move
-// when there is one.
+// when there is one (the table's reply when the line holds the move alone).
 void checkLimitedSearch(const std::vector<std::string>& lines, const Board& position) {
     for (const std::string& l : lines) EXPECT_TRUE(isSearchLine(l)) << "malformed line '" << l << "'";
     const std::vector<std::string> shown = scoreLinesOf(lines);
@@ -37,8 +38,14 @@ void checkLimitedSearch(const std::vector<std::string>& lines, const Board& posi
     EXPECT_EQ(answer[1], last[0]) << joined(lines);
     if (answer.size() > 2) {
         ASSERT_EQ(answer.size(), 4u);
-        ASSERT_GE(last.size(), 2u);
-        EXPECT_EQ(answer[3], last[1]);
+        // The line's reply, or the table's when the line is the move alone.
+        if (last.size() >= 2) {
+            EXPECT_EQ(answer[3], last[1]);
+        } else {
+            Board after = position;
+            ASSERT_TRUE(playIfLegal(after, answer[1]));
+            EXPECT_TRUE(isLegalMove(after, answer[3])) << lines.back();
+        }
     }
 }
 
@@ -115,6 +122,27 @@ TEST(Strength, PaceAndPromptAnswers) {
             EXPECT_EQ(t.exitStatus(), 0);
         }
     }
+}
+
+// A level plays the tables' endgames by its search: neither the root nor a node below
+// it reads them (a build without the tables' library has nothing to check).
+TEST(Strength, TablesAreNotUsed) {
+    Session s;
+    s.send("uci");
+    const std::vector<std::string> reply = s.until("uciok");
+    if (std::none_of(reply.begin(), reply.end(),
+                     [](const std::string& l) { return startsWith(l, "option name SyzygyPath "); }))
+        GTEST_SKIP() << "built without the tablebase library";
+    s.send("setoption name SyzygyPath value " + std::string(TESSARYN_SOURCE_DIR) + "/tests/data/syzygy");
+    EXPECT_TRUE(startsWith(s.line(), "info string ")) << "the tables' count";
+    s.send(LIMIT_ON);
+    s.send("position fen 8/8/8/4k3/8/8/3QK3/8 w - - 0 1");
+    const std::vector<std::string> lines = s.search("go wtime 5000 btime 5000", Ms(10000));
+    checkLimitedSearch(lines, positionAfter("8/8/8/4k3/8/8/3QK3/8 w - - 0 1", {}));
+    for (const std::string& l : lines)
+        if (l.find(" tbhits ") != std::string::npos) {
+            EXPECT_EQ(valueAfter(l, "tbhits"), 0) << l;
+        }
 }
 
 // Off, after it was on and with a level set, every search's lines are those of an engine
