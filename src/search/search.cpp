@@ -690,9 +690,9 @@ Move SimplePVSearch::pickWeakerMove(const RootReport& root) {
     // The move's line is the adopted one now: written with the whole search's figures,
     // and again after a ponderhit that comes later.
     const std::string which = shownLines > 1 ? " multipv " + std::to_string(chosen + 1) : "";
-    adoptedLines.assign(1, {"info depth " + std::to_string(choiceDepth) + which + " score " + scoreText(lineScore) +
-                                wdlText(lineScore),
-                            " pv" + lastLine});
+    adoptedLines.assign(
+        1, {"info depth " + std::to_string(choiceDepth) + which + " score " + scoreText(lineScore) + wdlText(lineScore),
+            " pv" + lastLine});
     const bool pondering = clock.ponders();
     repeatAdoptedLines();
     adoptedWhilePondering = pondering;
