@@ -9,7 +9,7 @@ CXX ?= g++
 # an .exe statically linked for Windows.
 MACHINE := $(shell $(CXX) -dumpmachine 2>/dev/null)
 ifeq ($(MACHINE),)
-  ifneq ($(filter-out help clean uninstall,$(or $(MAKECMDGOALS),all)),)
+  ifneq ($(filter-out help clean uninstall wasm,$(or $(MAKECMDGOALS),all)),)
     $(error cannot run the compiler '$(CXX)')
   endif
 endif
@@ -46,8 +46,14 @@ LTO_FLAGS = $(if $(filter off,$(LTO)),,$(if $(IS_CLANG),$(LTO_CLANG),$(LTO_GCC))
 # so that builds of several kinds never mix their objects. Its name has no space, "/",
 # "=" or ":": the dependency files name the objects in make's own syntax, where "=" and
 # ":" mean something.
+# Syzygy tablebases: Debian's fathom source, which scripts/deps.sh unpacks into
+# build/fathom. A build without it has objects of its own (-notb), so that the source
+# arriving later rebuilds every object with the tables.
+FATHOM_DIR := build/fathom/src
+FATHOM := $(if $(wildcard $(FATHOM_DIR)/tbprobe.c),1,)
+
 space := $(subst ,, )
-BUILDDIR ?= build/make/$(subst :,_,$(subst =,_,$(subst $(space),_,$(subst /,_,$(CXX)))))-$(MACHINE)-$(ARCH)$(if $(LTO_FLAGS),,-nolto)
+BUILDDIR ?= build/make/$(subst :,_,$(subst =,_,$(subst $(space),_,$(subst /,_,$(CXX)))))-$(MACHINE)-$(ARCH)$(if $(LTO_FLAGS),,-nolto)$(if $(FATHOM),,-notb)
 
 ARCH_FLAGS = $(if $(filter undefined,$(origin ARCH_$(ARCH))),-march=$(ARCH),$(ARCH_$(ARCH)))
 PGO_DIR = $(abspath $(BUILDDIR))-data
@@ -67,23 +73,20 @@ SOURCES := $(sort $(wildcard src/*/*.cpp))
 OBJECTS := $(SOURCES:%.cpp=$(BUILDDIR)/%.o)
 BINARY := $(BUILDDIR)/tessaryn$(if $(WINDOWS),.exe,)
 
-# Syzygy tablebases: Debian's fathom source, which scripts/deps.sh unpacks into
-# build/fathom, compiled into a static archive with the C compiler of $(CXX) (gcc for
-# g++, clang for clang++, the same target and instruction set). Without it the engine
-# builds without tablebases and declares no Syzygy option.
-FATHOM_DIR := build/fathom/src
-FATHOM := $(if $(wildcard $(FATHOM_DIR)/tbprobe.c),1,)
+# The prober is compiled into a static archive with the C compiler of $(CXX) (gcc for
+# g++, clang for clang++, the same target and instruction set). Without its source the
+# engine builds without tablebases and declares no Syzygy option.
 FATHOM_CC ?= $(subst g++,gcc,$(subst clang++,clang,$(CXX)))
 FATHOM_AR ?= $(if $(IS_CLANG),$(shell $(firstword $(FATHOM_CC)) -print-prog-name=llvm-ar),$(subst gcc,gcc-ar,$(firstword $(FATHOM_CC))))
 FATHOM_LIB := $(BUILDDIR)/fathom/libfathom.a
 ifeq ($(FATHOM),1)
   ENGINE_CXXFLAGS += -DTESSARYN_SYZYGY -I$(FATHOM_DIR)
   TABLEBASE_LIBS := $(FATHOM_LIB)
-else ifneq ($(filter-out help clean uninstall,$(or $(MAKECMDGOALS),all)),)
+else ifneq ($(filter-out help clean uninstall wasm,$(or $(MAKECMDGOALS),all)),)
   $(info building without tablebases: scripts/deps.sh build fetches Debian's fathom source into build/fathom)
 endif
 
-.PHONY: all build profile-build install uninstall release help clean test check match match-self match-test fuzz
+.PHONY: all build profile-build install uninstall release help clean test check match match-self match-test fuzz wasm
 .DEFAULT_GOAL := all
 
 all: build
@@ -120,6 +123,39 @@ $(BUILDDIR)/%.o: %.cpp flags.mk Makefile
 
 -include $(OBJECTS:.o=.d)
 
+# The WebAssembly engine and its npm package in dist/web/ (Emscripten's em++): the
+# script a page hands to new Worker(), the module, the thread worker that Emscripten
+# 3.1.6 writes beside them (3.1.69 writes none), and the package's own files. Debian's
+# Emscripten runs its optimiser on node with Debian's acorn, which a node that is not
+# Debian's own finds only through NODE_PATH.
+EMXX ?= em++
+WASM_DIR = build/wasm
+WASM_OBJECTS := $(SOURCES:%.cpp=$(WASM_DIR)/%.o)
+WASM_ENV = NODE_PATH=$(or $(NODE_PATH),/usr/share/nodejs)
+WASM_CXXFLAGS = $(CXXSTD) $(OPTIMIZE) $(WARNINGS) $(CXXFLAGS_CLANG) $(WASM_FLAGS) -Isrc -DTESSARYN_VERSION='"$(VERSION)"'
+WEB_DIR = dist/web
+WEB_FILES = web/package.json web/README.md web/bin/tessaryn.js LICENSE
+
+wasm: $(WASM_DIR)/out/tessaryn.js $(WEB_FILES)
+	rm -rf $(WEB_DIR)
+	mkdir -p $(WEB_DIR)/bin
+	cp $(WASM_DIR)/out/* $(WEB_DIR)/
+	cp web/package.json web/README.md LICENSE $(WEB_DIR)/
+	cp web/bin/tessaryn.js $(WEB_DIR)/bin/
+	@echo "built $(WEB_DIR): $$(cd $(WEB_DIR) && ls | tr '\n' ' ')"
+
+$(WASM_DIR)/out/tessaryn.js: $(WASM_OBJECTS) web/src/pre.js web/src/post.js
+	rm -rf $(WASM_DIR)/out
+	mkdir -p $(WASM_DIR)/out
+	$(WASM_ENV) $(EMXX) -o $@ $(WASM_OBJECTS) $(OPTIMIZE) $(WASM_FLAGS) $(WASM_THREADS) $(WASM_MEMORY) $(WASM_EXPORTS) \
+	  --pre-js web/src/pre.js --post-js web/src/post.js
+
+$(WASM_DIR)/%.o: %.cpp flags.mk Makefile
+	@mkdir -p $(@D)
+	$(WASM_ENV) $(EMXX) $(WASM_CXXFLAGS) -MMD -MP -c $< -o $@
+
+-include $(WASM_OBJECTS:.o=.d)
+
 # An instrumented build, a bench run of it that records the profile, then the build
 # optimised with that profile; cross builds run the bench under $(RUN).
 profile-build:
@@ -152,6 +188,7 @@ help:
 	@echo "  install          ./$(EXE) as \$$(DESTDIR)\$$(PREFIX)/bin/$(INSTALL_NAME), its man page into share/man/man6"
 	@echo "  uninstall        removes what install put there"
 	@echo "  release          every downloadable binary into dist/, each checked, and dist/SHA256SUMS"
+	@echo "  wasm             the WebAssembly engine and its npm package in dist/web/ (needs em++)"
 	@echo "  clean            removes build/, dist/, ./tessaryn and every binary that build wrote under"
 	@echo "                   another EXE name in this repository"
 	@echo "  test             the quick loop: release tests (no clock games), bench signature, perft;"

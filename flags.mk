@@ -39,3 +39,13 @@ ARCH_x86-32 = -m32
 # since about 2009. ARCH=x86-32 runs on any i686.
 ARCH_x86-32-v2 = -m32 -march=x86-64-v2
 ARCH_armv8 = -march=armv8-a
+
+# WebAssembly with Emscripten (make wasm). The engine keeps its two threads on the
+# runtime's threads: main() runs on a thread of its own (PROXY_TO_PTHREAD), so that the
+# JavaScript thread that hosts it never blocks, and the two threads' workers are made at
+# start (PTHREAD_POOL_SIZE). Both stacks are 8 MB, as a Linux thread's; the runtime ends
+# when main() returns (EXIT_RUNTIME). Memory grows as tables are made, up to 2 GB.
+WASM_FLAGS = -pthread
+WASM_THREADS = -sPROXY_TO_PTHREAD=1 -sEXIT_RUNTIME=1 -sPTHREAD_POOL_SIZE=2 -sTOTAL_STACK=8388608 -sDEFAULT_PTHREAD_STACK_SIZE=8388608
+WASM_MEMORY = -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728 -sMAXIMUM_MEMORY=2147483648
+WASM_EXPORTS = -sENVIRONMENT=web,worker,node -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_tessaryn_input,_tessaryn_end_input -sEXPORTED_RUNTIME_METHODS=ccall

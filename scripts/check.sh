@@ -3,9 +3,10 @@
 # x86, AddressSanitizer+UBSan and ThreadSanitizer builds, deep perft counts and the
 # bench signature of both release binaries, the Chess960 perft table on the x86-64 one,
 # the compiler-only `make` build, the Windows binary under wine and the aarch64 binary
-# under qemu-user, clock games against the release binary (alone, as they measure real
-# replies), a short match and a short fuzzing run; first the source layout, the include
-# layers and the man page.
+# under qemu-user, the WebAssembly package under node and in headless Chromium, the web
+# page in headless Chromium, clock games against the release binary (alone, as they
+# measure real replies), a short match and a short fuzzing run; first the source layout,
+# the include layers and the man page.
 # Environment: JOBS=N parallel build and test jobs (default: every processor).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -79,6 +80,21 @@ for binary in build/tessaryn-windows.exe build/tessaryn-aarch64; do
   scripts/bench-check.sh "$binary"
   scripts/uci-check.sh "$binary"
 done
+
+# About 15 s: the build with Emscripten, then its tests (bench signature,
+# fixed-depth fingerprints, a UCI session, the packed tarball under node; the same and
+# "stop" and "quit" in a Web Worker of a cross-origin isolated page in Chromium).
+echo "== WebAssembly: make wasm, the package under node and in headless Chromium"
+make --no-print-directory -j "$jobs" wasm >/dev/null
+[ -d web/test/node_modules ] || scripts/npm-ci.sh web/test
+(cd web/test && node --test node.test.js browser.test.js)
+
+# About a minute: the page over the WebAssembly engine, in Debian's headless Chromium (a
+# game, analysis lines against build/release/tessaryn's, the special moves, a clock,
+# offline use).
+echo "== the web page in headless Chromium"
+scripts/web.sh build build/page
+(cd page && PAGE_DIR=../build/page TESSARYN=../build/release/tessaryn node --test test/)
 
 # About two and a half minutes: --verbose shows each game's "[ clock game ]" lines as
 # they are played.

@@ -4,11 +4,15 @@
 # apt-get line to run (otherwise).
 #   scripts/deps.sh build   make and a C++ compiler: all that `make` needs, and the
 #                           source of Debian's Syzygy prober (fathom) in build/fathom
+#   scripts/deps.sh web     what scripts/web.sh needs to build and serve the page: Node.js,
+#                           npm and Emscripten besides the build's own
 #   scripts/deps.sh check   everything scripts/check.sh needs: CMake and Ninja, the 32-bit
 #                           runtime, googletest, clang with its sanitizer and fuzzer
 #                           runtimes, the Windows and aarch64 cross tools with wine and
-#                           qemu-user, Node.js and stockfish, man and groff, and the
-#                           pinned clang-format (from npm, into build/clang-format)
+#                           qemu-user, Node.js and stockfish, man and groff, Emscripten
+#                           and Chromium (the WebAssembly build and its browser test,
+#                           the page's test) with a font, and the pinned clang-format
+#                           (from npm, into build/clang-format)
 set -euo pipefail
 mode=${1:-build}
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -59,6 +63,11 @@ tools() {
   need_cmd g++ g++
   # apt-get source unpacks with dpkg-source.
   [ -f "$root/build/fathom/src/tbprobe.c" ] || need_cmd dpkg-source dpkg-dev
+  if [ "$mode" = web ]; then
+    need_cmd node nodejs
+    need_cmd npm npm
+    need_cmd em++ emscripten
+  fi
   [ "$mode" = check ] || return 0
   need_cmd cmake cmake
   need_cmd ninja ninja-build
@@ -73,9 +82,12 @@ tools() {
   need_cmd aarch64-linux-gnu-ld binutils-aarch64-linux-gnu
   need_cmd node nodejs
   need_cmd npm npm
+  need_cmd em++ emscripten
+  need_cmd chromium chromium
   [ -e /usr/src/googletest/CMakeLists.txt ] || want+=(googletest)
   echo '#include <benchmark/benchmark.h>' | g++ -E -x c++ - >/dev/null 2>&1 || want+=(libbenchmark-dev)
   [ -x /usr/games/stockfish ] || command -v stockfish >/dev/null 2>&1 || want+=(stockfish)
+  [ -e /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf ] || want+=(fonts-dejavu-core)
 }
 
 # What the compilers themselves must find, asked of them (a probe fails too while the

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the binaries a user downloads into dist/ with `make`, runs each one's bench on
 # its platform or emulator (scripts/run-binary.sh) and keeps it only when it prints the
-# signature; then writes dist/SHA256SUMS. Stops at the first binary that fails.
+# signature; then the WebAssembly package (make wasm: dist/web/, and its npm tarball),
+# kept when its bench under node prints the signature; then writes dist/SHA256SUMS.
+# Stops at the first build that fails.
 # Environment: MINGW (default x86_64-w64-mingw32-g++-posix), AARCH64_CXX (default
 # clang++ --target=aarch64-linux-gnu), JOBS (default: every processor).
 set -euo pipefail
@@ -48,5 +50,18 @@ for row in "${binaries[@]}"; do
   fi
   echo "$name: bench signature $got"
 done
-(cd dist && sha256sum tessaryn-* >SHA256SUMS)
+echo "== WebAssembly: make wasm"
+make --no-print-directory -j "$jobs" wasm >/dev/null
+got=$(node dist/web/bin/tessaryn.js bench 2>/dev/null | tail -n 1 | awk '{print $1}')
+if [ "$got" != "$expected" ]; then
+  rm -rf dist/web
+  echo "WebAssembly: bench under node gave '$got' nodes, expected $expected: not kept"
+  exit 1
+fi
+echo "WebAssembly: bench signature $got under node"
+(cd dist && npm pack ./web --silent --offline >/dev/null)
+# The page as static files for any host, with the engine's browser files beside it.
+echo "== the web page: dist/page"
+scripts/web.sh build dist/page
+(cd dist && sha256sum tessaryn-* web/tessaryn.* >SHA256SUMS)
 cat dist/SHA256SUMS

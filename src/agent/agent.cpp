@@ -55,7 +55,7 @@ TranspositionTable* SearchAgent::getHashTable() const {
 }
 
 void SearchAgent::resizeHashTable(int64_t sizeMb) {
-    hashSize = sizeMb < 0 ? 0 : sizeMb > 4096 ? 4096 : sizeMb;
+    hashSize = sizeMb < 0 ? 0 : sizeMb > MAX_HASH_MB ? MAX_HASH_MB : sizeMb;
     deleteHashTables();
     createHashTable();
 }

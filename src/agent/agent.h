@@ -16,6 +16,14 @@
 #include "search/tablebase.h"
 #include "search/tt.h"
 
+// The largest table in megabytes, the "Hash" maximum: a WebAssembly build's memory ends
+// at 2 GB (flags.mk), and a table's size is a power of two.
+#ifdef __EMSCRIPTEN__
+inline constexpr int MAX_HASH_MB = 1024;
+#else
+inline constexpr int MAX_HASH_MB = 4096;
+#endif
+
 class SearchAgent {
 public:
     using HashData = ::HashData;
@@ -78,7 +86,7 @@ public:
 
     void createHashTable();
     TranspositionTable* getHashTable() const;
-    // Replaces the table in use by a new one of `sizeMb` (kept within 0..4096).
+    // Replaces the table in use by a new one of `sizeMb` (kept within 0..MAX_HASH_MB).
     void resizeHashTable(int64_t sizeMb);
     void deleteHashTables();
     bool hashPut(const Board& b, int score, int depth, int ply, int bound, int flag, const Move& move);

@@ -13,8 +13,9 @@
 #include "board/types.h"
 
 // A 32-bit build works on bitboards as two 32-bit halves: it has no 64-bit multiply,
-// shift or bit scan in one instruction.
-#if UINTPTR_MAX == 0xFFFFFFFFu
+// shift or bit scan in one instruction. WebAssembly has them (and a bit count) although
+// its addresses are 32-bit.
+#if UINTPTR_MAX == 0xFFFFFFFFu && !defined(__wasm__)
 #define TESSARYN_WORD32 1
 #endif
 
@@ -35,10 +36,11 @@
 
 // Without the POPCNT instruction the compiler calls a slow library routine; the
 // parallel bit count below is a handful of inline instructions instead. Every aarch64
-// processor counts bits with its vector unit. A 32-bit build counts pairs and nibbles
-// in each half, then adds the halves' nibble counts (at most 8 each) before the bytes.
+// processor counts bits with its vector unit, and WebAssembly has a bit-count
+// instruction. A 32-bit build counts pairs and nibbles in each half, then adds the
+// halves' nibble counts (at most 8 each) before the bytes.
 constexpr int popcount(Bitboard b) {
-#if defined(__POPCNT__) || defined(__aarch64__)
+#if defined(__POPCNT__) || defined(__aarch64__) || defined(__wasm__)
     return std::popcount(b);
 #elif defined(TESSARYN_WORD32)
     uint32_t low = uint32_t(b), high = uint32_t(b >> 32);

@@ -1,8 +1,8 @@
 // Pseudo-legal move generation: captures and non-captures, each in a fixed order
 // (pawns, knights, bishops, rooks, queens, king, then castling), squares lowest first.
-#include <bit>
 #include <cstring>
 
+#include "board/bitcast.h"
 #include "board/board.h"
 #include "board/movebuffer.h"
 #include "board/orderingbonus.h"

@@ -95,6 +95,20 @@ unsigned promotionCode(const Move& m) {
 
 Bitboard both(const Board& b, PieceType t) { return b.pieces[t] | b.pieces[t + BLACK_PAWN]; }
 
+// Whether the library may be asked about the position at all: it indexes its tables
+// by one king of each colour and pawns on ranks 2 to 7, and crashes on a position
+// whose side not to move is in check (a FEN can set all of these up). Positions
+// reached by legal moves from a legal one always pass; castling rights and more
+// pieces than the tables hold are never in them.
+bool inTables(const Board& b) {
+    constexpr Bitboard FIRST_AND_LAST_RANKS = 0xFF000000000000FFull;
+    if (b.castleRights[WHITE] | b.castleRights[BLACK]) return false;
+    if (popcount(b.occupancy()) > largestPieces) return false;
+    if (popcount(b.pieces[KING]) != 1 || popcount(b.pieces[BLACK_KING]) != 1) return false;
+    if (both(b, PAWN) & FIRST_AND_LAST_RANKS) return false;
+    return !b.isAttacked(Color(b.sideToMove ^ 1), KING);
+}
+
 // tb_init() with standard error caught in a temporary file, and written on without its
 // "munmap:" lines.
 void initTables(const std::string& path) {
@@ -141,8 +155,7 @@ Found setPath(const std::string& path) {
 }
 
 Wdl probeWdl(const Board& b) {
-    if (b.castleRights[WHITE] | b.castleRights[BLACK]) return UNKNOWN;
-    if (popcount(b.occupancy()) > largestPieces) return UNKNOWN;
+    if (!inTables(b)) return UNKNOWN;
     const unsigned r =
         tb_probe_wdl(b.colorPieces[WHITE], b.colorPieces[BLACK], both(b, KING), both(b, QUEEN), both(b, ROOK),
                      both(b, BISHOP), both(b, KNIGHT), both(b, PAWN), 0, 0, enPassantTarget(b), b.sideToMove == WHITE);
@@ -151,8 +164,7 @@ Wdl probeWdl(const Board& b) {
 
 bool probeRoot(const Board& root, int halfMoveClock, std::vector<RootMove>& out) {
     out.clear();
-    if (root.castleRights[WHITE] | root.castleRights[BLACK]) return false;
-    if (popcount(root.occupancy()) > largestPieces) return false;
+    if (!inTables(root)) return false;
     unsigned results[TB_MAX_MOVES];
     const Board& b = root;
     const unsigned r =
@@ -181,6 +193,7 @@ bool probeRoot(const Board& root, int halfMoveClock, std::vector<RootMove>& out)
 
 bool probeRootWdl(const Board& root, std::vector<RootMove>& out) {
     out.clear();
+    if (!inTables(root)) return false;
     Board b = root;
     MoveBuffer list;
     b.generateCaptures(list, b.sideToMove);

@@ -12,10 +12,11 @@ namespace {
 // centipawns: a is the score at which win and draw are equally likely, b how fast the
 // win chance grows with the score around it; from self-play games at 10+0.1 (fastchess,
 // its PGN's scores), one in five held out to check the fit (tools/wdl/fit.js says how).
-// Fitted to 945 of the engine's own games by
-//   node tools/wdl/fit.js --write selfplay-1.pgn selfplay-2.pgn selfplay-3.pgn
-constexpr double A[4] = {-64.2, 404.547, -594.985, 318.948};
-constexpr double B[4] = {176.918, -282.962, 141.724, 86.442};
+// The games are tools/wdl/selfplay-10+0.1.pgn.xz (xz -dk unpacks them beside it).
+// Fitted to 1327 of the engine's own games by
+//   node tools/wdl/fit.js --write tools/wdl/selfplay-10+0.1.pgn
+constexpr double A[4] = {-51.559, 379.942, -590.652, 320.303};
+constexpr double B[4] = {156.536, -209.249, 70.883, 101.387};
 
 double polynomial(const double (&c)[4], double x) { return ((c[0] * x + c[1]) * x + c[2]) * x + c[3]; }
 

@@ -7,6 +7,7 @@
 #include "board/random.h"
 #include "board/zobrist.h"
 #include "uci/bench.h"
+#include "uci/linequeue.h"
 #include "uci/output.h"
 #include "uci/uci.h"
 
@@ -31,7 +32,7 @@ int main(int argc, char** argv) {
     Uci& uci = Uci::getInstance();
     uci.setOptions(makeDefaultOptions());
     sendLine(engineBanner());
-    uci.loop(std::cin);
+    uci.loop(commandInput());
 
     uci.clearOptions();
     agent.stopAndWait();

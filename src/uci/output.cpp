@@ -4,15 +4,25 @@
 #include <cstdio>
 #include <mutex>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
+
 namespace {
 std::mutex outputMutex;
 }
 
 void sendLine(const std::string& line) {
     std::lock_guard<std::mutex> lock(outputMutex);
+#ifdef __EMSCRIPTEN__
+    // The WebAssembly build's JavaScript host (web/src/post.js) takes the line's bytes
+    // as they are on its own thread, and has them when this returns.
+    MAIN_THREAD_EM_ASM({ tessarynWrite($0, $1); }, line.data(), line.size());
+#else
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
+#endif
 }
 
 LineStream::~LineStream() { lines.sendRest(); }

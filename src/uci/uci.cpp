@@ -10,12 +10,14 @@
 #include "agent/agent.h"
 #include "board/board.h"
 #include "search/tablebase.h"
+#include "uci/bench.h"
 #include "uci/goline.h"
 #include "uci/output.h"
 #include "uci/stringutil.h"
 
-const char* const commandNames[COMMAND_COUNT] = {"none",      "quit", "uci",  "ucinewgame", "isready", "position",
-                                                 "setoption", "go",   "stop", "test",       "unknow",  "ponderhit"};
+const char* const commandNames[COMMAND_COUNT] = {"none",     "quit",      "uci",   "ucinewgame", "isready",
+                                                 "position", "setoption", "go",    "stop",       "test",
+                                                 "unknow",   "ponderhit", "bench", "perft"};
 const char* const engineName = "Tessaryn";
 const char* const engineAuthor = "Quorvane";
 const char* const engineVersion = TESSARYN_VERSION;
@@ -60,6 +62,8 @@ void Uci::executeCommand() {
         case CMD_STOP: stop(); break;
         case CMD_TEST: test(); break;
         case CMD_PONDERHIT: ponderHit(); break;
+        case CMD_BENCH: bench(); break;
+        case CMD_PERFT: perft(); break;
         default: send("Unknown command(" + line + "). "); break;
     }
 }
@@ -192,6 +196,18 @@ void Uci::test() {
     d.printTestReport(out);
 }
 
+void Uci::bench() {
+    SearchAgent::getInstance().stopAndWait();
+    runBench(StringUtil::getAfterString(line, "bench "));
+}
+
+void Uci::perft() {
+    SearchAgent::getInstance().stopAndWait();
+    const std::string rest = StringUtil::getAfterString(line, "perft ");
+    const size_t space = rest.find(' ');
+    runPerft(rest.substr(0, space), space == std::string::npos ? "" : rest.substr(space + 1));
+}
+
 int cpuCount() {
     // 0 when the system cannot tell.
     const unsigned n = std::thread::hardware_concurrency();
@@ -203,7 +219,7 @@ std::vector<UciOption*> makeDefaultOptions() {
     const std::string cpus = StringUtil::toString(cpuCount());
     const std::string elo = StringUtil::toString(STRENGTH_DEFAULT_ELO);
     std::vector<UciOption*> options = {
-        new UciOption("Hash", SPIN, "128", "128", 1, 4096, ""),
+        new UciOption("Hash", SPIN, "128", "128", 1, MAX_HASH_MB, ""),
         new UciOption("Threads", SPIN, cpus, cpus, 1, 8, ""),
         new UciOption("Clear Hash", BUTTON, "", "", 0, 0, ""),
         new UciOption("Move Overhead", SPIN, "0", "0", 0, MAX_MOVE_OVERHEAD, ""),

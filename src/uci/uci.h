@@ -20,8 +20,10 @@ enum UciCommand : int {
     CMD_TEST = 9,
     CMD_UNKNOWN = 10,
     CMD_PONDERHIT = 11,
+    CMD_BENCH = 12,
+    CMD_PERFT = 13,
 };
-constexpr int COMMAND_COUNT = 12;
+constexpr int COMMAND_COUNT = 14;
 
 extern const char* const commandNames[COMMAND_COUNT];
 extern const char* const engineName;
@@ -63,6 +65,10 @@ public:
     void uciNewGame();
     void setOption();
     void test();
+    // "bench [depth]" and "perft <depth> [fen]": what the command-line modes write,
+    // after a running search has ended.
+    void bench();
+    void perft();
 };
 
 // Processors online, at most 8; 1 when the system cannot tell.

@@ -106,6 +106,26 @@ TEST_F(Tablebase, ValuesAndRootMovesAgreeWithAnIndependentProber) {
     }
 }
 
+// Positions a FEN can set up that no table holds are never handed to the library (it
+// crashed on the first): the side not to move in check, a missing or second king, a
+// pawn on the first or last rank. Neither the probes nor a search with the tables ask.
+TEST_F(Tablebase, PositionsOutsideTheTablesAreNotProbed) {
+    for (const char* fen : {"8/8/8/8/8/2k5/8/K1Q5 w - - 0 1", "8/8/8/8/8/2k5/8/6Q1 w - - 0 1",
+                            "8/8/8/8/8/2k5/8/K1K5 w - - 0 1", "8/8/8/8/8/2k5/8/K6P w - - 0 1",
+                            "K7/8/8/8/8/2k5/8/1P6 b - - 0 1", "8/8/1k6/8/8/8/8/K6p w - - 0 1"}) {
+        SCOPED_TRACE(fen);
+        const Board b = boardFromFen(fen);
+        EXPECT_EQ(tablebase::probeWdl(b), tablebase::UNKNOWN);
+        std::vector<tablebase::RootMove> moves;
+        EXPECT_FALSE(tablebase::probeRoot(b, 0, moves));
+        EXPECT_FALSE(tablebase::probeRootWdl(b, moves));
+        SearchHarness h(fen);
+        const std::vector<std::string>& lines = searchWithTables(h, 3);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back().rfind("bestmove ", 0), 0u) << lines.back();
+    }
+}
+
 // Folders set, replaced and cleared: the files counted once however often a folder is
 // named, none for a folder that does not exist, and no probe without tables.
 TEST_F(Tablebase, FoldersAreCountedAndReplaced) {

@@ -14,7 +14,15 @@
 // With --write the constants and the comment that names this command are written into
 // src/search/wdl.cpp (rebuild the engine afterwards). A game whose move text does not
 // end with its result (the last one of a file that is still being written) is left
-// out. Needs chess.js from tools/match (cd tools/match && npm ci).
+// out. Needs chess.js from tools/match (cd tools/match && npm ci). The games of the
+// engine's constants are in tools/wdl/selfplay-10+0.1.pgn.xz (unpack with xz -dk);
+// they were played by
+//   fastchess -engine cmd=./tessaryn name=A -engine cmd=./tessaryn name=B
+//     -each tc=10+0.1 option.Hash=64 -openings file=openings.epd format=epd order=random
+//     -repeat -games 2 -concurrency 7 -resign movecount=4 score=800
+//     -draw movenumber=50 movecount=10 score=5 -pgnout file=selfplay.pgn
+// from 6,000 positions of 6 to 10 random plies that Stockfish at depth 9 scored
+// within 2 pawns.
 import { readFileSync, writeFileSync } from 'node:fs';
 import { basename } from 'node:path';
 import { createRequire } from 'node:module';
