@@ -2,6 +2,8 @@
 #include "agent/agent.h"
 
 #include <algorithm>
+#include <chrono>
+#include <optional>
 
 #include "search/search.h"
 
@@ -35,7 +37,9 @@ SearchAgent& SearchAgent::getInstance() {
     return *instance;
 }
 
-SearchAgent::SearchAgent() { createHashTable(); }
+SearchAgent::SearchAgent() : strengthRandom{uint64_t(std::chrono::system_clock::now().time_since_epoch().count())} {
+    createHashTable();
+}
 
 SearchAgent::~SearchAgent() {
     stopAndWait();
@@ -79,6 +83,7 @@ void SearchAgent::newGame() {
     game.reset(board);
     if (TranspositionTable* t = getHashTable()) t->clear();
     limits = SearchLimits();
+    gameBudgetMs = 0;
     searchInProgress = false;
 }
 
@@ -163,8 +168,13 @@ void SearchAgent::startSearch() {
     tables.fiftyMoveRule = syzygy50MoveRule;
     tables.showHits = tablebase::largest() > 0;
     const bool wdl = showWdl;
-    searchThread = std::thread([this, copy, budget, firstIteration, table, lines, showPonderMove, tables, wdl,
-                                sink = output, position = board, record = game]() mutable {
+    const std::optional<StrengthLevel> level =
+        limitStrength ? std::optional<StrengthLevel>(strengthLevel(elo)) : std::nullopt;
+    const uint64_t seed = limitStrength ? strengthRandom.next() : 0;
+    gameBudgetMs = std::max<int64_t>(gameBudgetMs, budget);
+    const int64_t clockBudget = gameBudgetMs;
+    searchThread = std::thread([this, copy, budget, firstIteration, table, lines, showPonderMove, tables, wdl, level,
+                                seed, clockBudget, sink = output, position = board, record = game]() mutable {
         SimplePVSearch search(&position);
         search.output = sink;
         search.clock.searching = &searchInProgress;
@@ -176,6 +186,7 @@ void SearchAgent::startSearch() {
         search.tablebases = tables;
         search.showWdl = wdl;
         search.setLimits(copy, budget, firstIteration);
+        if (level) search.limitStrength(*level, seed, clockBudget);
         search.search();
     });
 }

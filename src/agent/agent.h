@@ -12,6 +12,7 @@
 #include "board/gamerecord.h"
 #include "search/limits.h"
 #include "search/linesink.h"
+#include "search/strength.h"
 #include "search/tablebase.h"
 #include "search/tt.h"
 
@@ -60,6 +61,15 @@ public:
     // Whether scores carry win/draw/loss chances ("UCI_ShowWDL"), read when a search
     // starts.
     bool showWdl = false;
+    // A weaker player ("UCI_LimitStrength" and the level "UCI_Elo"), read when a search
+    // starts; each of its searches draws its moves from a seed of `strengthRandom`,
+    // which starts from the clock, so that no two runs play alike.
+    bool limitStrength = false;
+    int elo = STRENGTH_DEFAULT_ELO;
+    StrengthRandom strengthRandom;
+    // The largest time budget of a timed search since the game began: the clock a level
+    // plays at (its nodes follow the time control, not each move's share of it).
+    int64_t gameBudgetMs = 0;
     // When the opponent played the move a "go ponder" search expected, 0 before that:
     // written by ponderHit(), read by the search. `pondering` says whether the running
     // search still ponders.

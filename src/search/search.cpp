@@ -155,6 +155,7 @@ int SimplePVSearch::iterativeDeepening(Board& b) {
     if (searchMoves.count() > 0) restrictTo(rootMoves, searchMoves);
 
     lastLine.clear();
+    choiceDepth = 0;
     adoptedLines.clear();
     adoptedWhilePondering = false;
     tbHits = 0;
@@ -178,7 +179,9 @@ int SimplePVSearch::iterativeDeepening(Board& b) {
     const GameRecord rootOnly(b);
     const GameRecord& record = game && game->size() > 0 && game->last() == RulePosition(b) ? *game : rootOnly;
 
-    lineCount = multiPv > 1 ? std::min(multiPv, legalMoveCount(b, rootMoves)) : 1;
+    const int legalRootMoves = multiPv > 1 || strength ? legalMoveCount(b, rootMoves) : 1;
+    shownLines = multiPv > 1 ? std::min(multiPv, legalRootMoves) : 1;
+    lineCount = strength ? std::min(std::max(shownLines, strength->lines), legalRootMoves) : shownLines;
     if (lineCount > 1) lines.assign(size_t(lineCount), PvLine());
 
     const RootReport root{b, record, firstLegalRootMove != nullptr, rootInCheck, searchStartUs};
@@ -187,6 +190,7 @@ int SimplePVSearch::iterativeDeepening(Board& b) {
     // A first iteration cut before any root move was searched still answers with a
     // legal move: the first one in generation order.
     if (best.from == NO_SQUARE && root.hasMove && clock.stoppedEarly()) best = *firstLegalRootMove;
+    if (strength && choiceDepth > 0) best = pickWeakerMove(root);
     answer(best);
     return best.score;
 }
@@ -553,6 +557,10 @@ Move SimplePVSearch::deepen(Board& b, const RootReport& root) {
         }
         total += currentTimeUs() - t0;
         reportIteration(root, d, lineCount > 1 ? lines.data() : &pv, complete, total);
+        if (strength && lineCount > 1 && complete == lineCount) {
+            choiceLines.assign(lines.begin(), lines.end());
+            choiceDepth = d;
+        }
         if (complete < lineCount) {
             reportStop(root);
             break;
@@ -617,7 +625,7 @@ void SimplePVSearch::reportIteration(const RootReport& root, int d, const PvLine
     output("info depth " + ds);
     adoptedLines.clear();
     adoptedWhilePondering = clock.ponders();
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < std::min(count, shownLines); ++i) {
         const int lineScore = pvs[i].moves[0].score;
         // A root without moves: mated or stalemated, and certain of it.
         const std::string s = root.hasMove   ? scoreText(lineScore) + wdlText(lineScore)
@@ -625,7 +633,7 @@ void SimplePVSearch::reportIteration(const RootReport& root, int d, const PvLine
                                              : "cp 0" + std::string(showWdl ? " wdl 0 1000 0" : "");
         const std::string line = printedLine(root.board, pvs[i], root.game, mateLineLength(lineScore));
         if (i == 0) lastLine = line;
-        const std::string which = lineCount > 1 ? " multipv " + std::to_string(i + 1) : "";
+        const std::string which = shownLines > 1 ? " multipv " + std::to_string(i + 1) : "";
         adoptedLines.push_back({"info depth " + ds + which + " score " + s, " pv" + line});
         output(adoptedLines.back().head + " time " + t + " nodes " + n + " nps " + nps + adoptedLines.back().pv);
     }
@@ -659,6 +667,36 @@ std::string SimplePVSearch::wdlText(int s) const {
 
 std::string SimplePVSearch::tbHitsText() const {
     return tablebases.showHits ? " tbhits " + std::to_string(tbHits) : "";
+}
+
+void SimplePVSearch::limitStrength(const StrengthLevel& level, uint64_t seed, int64_t clockBudgetMs) {
+    strength = level;
+    random.state = seed;
+    tablebases.pieces = 0;
+    const int64_t budget = clock.fixedDepth ? 0 : clock.timeToThink;
+    const int64_t levelBudget = levelNodes(level, budget > 0 && clockBudgetMs > 0 ? clockBudgetMs : budget);
+    clock.limitPlay(levelBudget, budget > 0 ? levelPaceMs(budget) : 0);
+}
+
+Move SimplePVSearch::pickWeakerMove(const RootReport& root) {
+    // Among the level's lines only, however many more the interface asked to see.
+    int scores[STRENGTH_LINES];
+    const int count = std::min({int(choiceLines.size()), strength->lines, STRENGTH_LINES});
+    for (int i = 0; i < count; ++i) scores[i] = choiceLines[size_t(i)].moves[0].score;
+    const int chosen = pickLine(scores, count, *strength, random);
+    const PvLine& pv = choiceLines[size_t(chosen)];
+    const int lineScore = pv.moves[0].score;
+    lastLine = printedLine(root.board, pv, root.game, mateLineLength(lineScore));
+    // The move's line is the adopted one now: written with the whole search's figures,
+    // and again after a ponderhit that comes later.
+    const std::string which = shownLines > 1 ? " multipv " + std::to_string(chosen + 1) : "";
+    adoptedLines.assign(
+        1, {"info depth " + std::to_string(choiceDepth) + which + " score " + scoreText(lineScore) + wdlText(lineScore),
+            " pv" + lastLine});
+    const bool pondering = clock.ponders();
+    repeatAdoptedLines();
+    adoptedWhilePondering = pondering;
+    return pv.moves[0];
 }
 
 void SimplePVSearch::answer(const Move& best) {

@@ -19,6 +19,7 @@
 #include "search/pvline.h"
 #include "search/searchclock.h"
 #include "search/searchply.h"
+#include "search/strength.h"
 #include "search/tt.h"
 
 constexpr int MATE_SCORE = 20000;    // bound of the root window; mate at ply p scores p - 20000
@@ -76,6 +77,13 @@ public:
                    int64_t firstIterationLimitMs = FIRST_ITERATION_GRACE_MS) {
         clock.setLimits(l, budgetMs, firstIterationLimitMs);
     }
+    // Plays as the weaker player of `level` (after setLimits() and the tables' settings):
+    // the level's node budget at the clock whose move budget is `clockBudgetMs` (0: this
+    // search's own budget, none when untimed), or the line's node limit when smaller;
+    // several best lines found and the move drawn among them with draws from `seed`; no
+    // tables (a weaker player does not play endgames perfectly); and a timed move no
+    // quicker than its pace.
+    void limitStrength(const StrengthLevel& level, uint64_t seed, int64_t clockBudgetMs = 0);
     void search();
     int getScore() const { return score; }
     // Whether to stop, given the searching flag: at once when it is clear, and when a
@@ -158,6 +166,10 @@ private:
     // the best move.
     void answer(const Move& best);
     std::string hashFullText() const;
+    // A weaker player's move, drawn among the lines of the last iteration that found
+    // them all; writes the score line of the move drawn (again after a ponderhit), which
+    // the ponder move follows.
+    Move pickWeakerMove(const RootReport& root);
     // The root answered from the tables when they hold it: each line printed, the best
     // move in `best`; false when the search must run. With the win/draw/loss tables only,
     // the root's moves are narrowed to those that keep its value.
@@ -179,11 +191,21 @@ private:
     // the root moves that a line after the first searches (which stores nothing at the
     // root: `rootList` then points to `lineMoves`).
     int lineCount = 1;
+    // How many of them are printed: all but for a weaker player, who finds more lines
+    // than it shows.
+    int shownLines = 1;
     std::vector<PvLine> lines;
     MoveIterator lineMoves;
     const MoveIterator* rootList = &rootMoves;
     // The printed line of the last adopted iteration (line 1), for the ponder move.
     std::string lastLine;
+    // A weaker player: its level (none at full strength), the draws of its move, and the
+    // lines of the last iteration that found all of them (and its depth, 0 before one
+    // did).
+    std::optional<StrengthLevel> strength;
+    StrengthRandom random{0};
+    std::vector<PvLine> choiceLines;
+    int choiceDepth = 0;
     // The root position and the material of it that the win/draw/loss model reads.
     const Board* rootBoard = nullptr;
     int rootMaterial = 0;

@@ -28,6 +28,11 @@ void SearchClock::setLimits(const SearchLimits& l, int64_t budgetMs, int64_t fir
     firstIterationMs = firstIterationLimitMs;
 }
 
+void SearchClock::limitPlay(int64_t nodes, int64_t pace) {
+    goLimits.nodes = goLimits.nodes > 0 ? std::min(goLimits.nodes, nodes) : nodes;
+    paceMs = pace;
+}
+
 void SearchClock::start(int64_t now) {
     startTime = now;
     // Both count from the "go", so the time to start the search thread is spent from them.
@@ -84,5 +89,9 @@ void SearchClock::waitToAnswer() {
             if (ponderHitArrived() && !infinite) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+    // The pace counts from where the deadline counts: the "go", or the ponderhit.
+    const int64_t paceEnd = deadline - timeToThink + paceMs;
+    while (paceMs > 0 && searching->load() && nowMs() < paceEnd)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     searching->store(false);
 }

@@ -37,6 +37,10 @@ public:
     // Takes the limits of a "go" line: the depth and deadline they give, the budget of a
     // timed search, and how long the first iteration may run at most.
     void setLimits(const SearchLimits& l, int64_t budgetMs, int64_t firstIterationLimitMs);
+    // A weaker player's limits, after setLimits(): at most `nodes` nodes (or the line's
+    // own limit when smaller), and an answer no sooner than `paceMs` after the "go" (or
+    // the ponderhit), unless "stop" comes first.
+    void limitPlay(int64_t nodes, int64_t paceMs);
     // The limits of the "go" line (its ponder word cleared at the ponderhit): the root
     // moves and the mate limit are read from here.
     const SearchLimits& limits() const { return goLimits; }
@@ -87,7 +91,8 @@ public:
     // Whether the search still ponders: a "go ponder" whose ponderhit it has not seen.
     bool ponders() const { return pondering; }
     // Waits for the stop of an infinite or pondering search (or, for a pondering one,
-    // the ponderhit that ends its wait), then clears the searching flag.
+    // the ponderhit that ends its wait) and for the pace of a weaker player, then
+    // clears the searching flag.
     void waitToAnswer();
 
 private:
@@ -109,6 +114,8 @@ private:
     SearchLimits goLimits;
     // The longest the first iteration may run before a stop or the deadline cuts it.
     int64_t firstIterationMs = FIRST_ITERATION_GRACE_MS;
+    // How long an answer takes at least, in milliseconds (0: none).
+    int64_t paceMs = 0;
     bool stopped = false;
     // A "go ponder" search before its ponderhit: it runs as an infinite one.
     bool pondering = false;

@@ -156,6 +156,10 @@ void Uci::setOption() {
         agent.ponder = StringUtil::equalsIgnoreCase(value, "true");
     } else if (name == "UCI_Chess960") {
         agent.chess960 = StringUtil::equalsIgnoreCase(value, "true");
+    } else if (name == "UCI_LimitStrength") {
+        agent.limitStrength = StringUtil::equalsIgnoreCase(value, "true");
+    } else if (name == "UCI_Elo") {
+        agent.elo = std::clamp(StringUtil::toInt(value), STRENGTH_MIN_ELO, STRENGTH_MAX_ELO);
     } else if (name == "MultiPV") {
         agent.multiPv = std::clamp(StringUtil::toInt(value), 1, MAX_MULTI_PV);
     } else if (name == "Hash") {
@@ -213,6 +217,7 @@ int cpuCount() {
 
 std::vector<UciOption*> makeDefaultOptions() {
     const std::string cpus = StringUtil::toString(cpuCount());
+    const std::string elo = StringUtil::toString(STRENGTH_DEFAULT_ELO);
     std::vector<UciOption*> options = {
         new UciOption("Hash", SPIN, "128", "128", 1, MAX_HASH_MB, ""),
         new UciOption("Threads", SPIN, cpus, cpus, 1, 8, ""),
@@ -230,5 +235,7 @@ std::vector<UciOption*> makeDefaultOptions() {
         options.push_back(new UciOption("SyzygyProbeLimit", SPIN, "7", "7", 0, MAX_SYZYGY_PIECES, ""));
     }
     options.push_back(new UciOption("UCI_ShowWDL", CHECK, "false", "false"));
+    options.push_back(new UciOption("UCI_LimitStrength", CHECK, "false", "false"));
+    options.push_back(new UciOption("UCI_Elo", SPIN, elo, elo, STRENGTH_MIN_ELO, STRENGTH_MAX_ELO, ""));
     return options;
 }

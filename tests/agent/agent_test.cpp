@@ -347,3 +347,31 @@ TEST_F(AgentTest, LinesGoToTheSinkItWasGiven) {
 }
 
 }  // namespace
+
+namespace {
+
+// A level plays at the clock of its game: the largest budget of the game's timed
+// searches, kept through shorter ones and reset by a new game; untimed searches leave it.
+TEST_F(AgentTest, LevelsFollowTheGamesClock) {
+    agent.limitStrength = true;
+    agent.elo = 800;
+    setMoveCounter(1);
+    const auto play = [&](int clockMs) {
+        setClock(clockMs, clockMs, 0, 0, 0);
+        agent.startSearch();
+        agent.stopAndWait();
+    };
+    play(8000);
+    const int64_t long_ = agent.gameBudgetMs;
+    EXPECT_EQ(long_, (8000 - 10) / 39) << "the budget of move 1 at 8 s";
+    play(2000);
+    EXPECT_EQ(agent.gameBudgetMs, long_);
+    agent.limits = SearchLimits::toDepth(2);
+    agent.startSearch();
+    agent.stopAndWait();
+    EXPECT_EQ(agent.gameBudgetMs, long_);
+    agent.newGame();
+    EXPECT_EQ(agent.gameBudgetMs, 0);
+}
+
+}  // namespace

@@ -27,6 +27,7 @@ struct TimeControl {
     int periodMoves;  // 0: sudden death; else moves per period, "movestogo" counting down
     int latencyMs;    // charged on top of every measured reply
     int overheadMs;   // the engine's "Move Overhead"
+    int elo = 0;      // a weaker player's level ("UCI_Elo"); 0: full strength
 };
 
 // Plays the engine against itself for `plies` plies under `tc`. A game that ends before
@@ -44,6 +45,10 @@ public:
         if (!engine_.started()) return "cannot start " + enginePath();
         if (!engine_.readLine(PROMPT)) return "no banner";
         engine_.send("setoption name Move Overhead value " + std::to_string(tc_.overheadMs));
+        if (tc_.elo > 0) {
+            engine_.send("setoption name UCI_LimitStrength value true");
+            engine_.send("setoption name UCI_Elo value " + std::to_string(tc_.elo));
+        }
         if (!newGame(1)) return "no readyok before the first game";
         for (int ply = 0; ply < plies; ++ply) {
             if (gameOver() && !newGame(board_.moveCounter)) return "no readyok after ply " + std::to_string(ply);
@@ -138,7 +143,8 @@ private:
 
 // Sudden death, an increment and a moves-per-period clock, each over a game longer than
 // tournament games last, and a minute's game with a move overhead and that much latency
-// charged on every reply; both engines of a game are this engine.
+// charged on every reply, and weaker players at 1+0 and 10+0.1; both engines of a game
+// are this engine.
 TEST(RefereeTest, ClockNeverReachesZero) {
     ensureKeys();
     const struct {
@@ -152,6 +158,10 @@ TEST(RefereeTest, ClockNeverReachesZero) {
         {"1+0.05", {1000, 50, 0, 3, 0}, 200},
         {"40 moves in 5 s", {5000, 0, 40, 3, 0}, 240},
         {"60+0, overhead 100", {60000, 0, 0, 103, 100}, 300},
+        // Weaker players, whose moves keep a pace on the clock.
+        {"1+0 at level 800", {1000, 0, 0, 2, 0, 800}, 200},
+        {"1+0 at level 1600", {1000, 0, 0, 2, 0, 1600}, 200},
+        {"10+0.1 at level 1200", {10000, 100, 0, 3, 0, 1200}, 200},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

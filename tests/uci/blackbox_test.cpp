@@ -41,7 +41,9 @@ std::vector<std::string> expectedUciReply() {
                                    "option name Syzygy50MoveRule type check default true",
                                    "option name SyzygyProbeLimit type spin default 7 min 0 max 7"});
     }
-    reply.insert(reply.end(), {"option name UCI_ShowWDL type check default false", "uciok"});
+    reply.insert(reply.end(), {"option name UCI_ShowWDL type check default false",
+                               "option name UCI_LimitStrength type check default false",
+                               "option name UCI_Elo type spin default 1500 min 800 max 1850", "uciok"});
     return reply;
 }
 

@@ -60,6 +60,16 @@ inline std::vector<std::string> pvOf(const std::string& infoLine) {
 
 // Whether `line` has the shape of one of the lines a search writes (each written whole:
 // a line made of two fragments matches none of them).
+// The line with the values of "time" and "nps", which vary from run to run, as "-".
+inline std::string withoutClockFields(const std::string& line) {
+    std::vector<std::string> w = words(line);
+    for (size_t i = 0; i + 1 < w.size(); ++i)
+        if (w[i] == "time" || w[i] == "nps") w[i + 1] = "-";
+    std::string steady;
+    for (const std::string& x : w) steady += x + " ";
+    return steady;
+}
+
 inline bool isSearchLine(const std::string& line) {
     static const std::regex shapes(
         "info depth \\d+"

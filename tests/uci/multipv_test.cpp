@@ -124,13 +124,7 @@ TEST(MultiPv, EveryIterationShowsItsLines) {
 TEST(MultiPv, OneLineIsThePlainSearch) {
     // The lines without their time and speed, which vary from run to run.
     const auto steady = [](std::vector<std::string> lines) {
-        for (std::string& l : lines) {
-            std::vector<std::string> w = words(l);
-            for (size_t i = 0; i + 1 < w.size(); ++i)
-                if (w[i] == "time" || w[i] == "nps") w[i + 1] = "-";
-            l.clear();
-            for (const std::string& x : w) l += x + " ";
-        }
+        for (std::string& l : lines) l = withoutClockFields(l);
         return lines;
     };
     const auto run = [&](const char* option) {

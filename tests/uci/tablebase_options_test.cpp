@@ -46,7 +46,9 @@ TEST(TablebaseOptions, DeclaredInOrder) {
                                          "option name Syzygy50MoveRule type check default true",
                                          "option name SyzygyProbeLimit type spin default 7 min 0 max 7"});
     }
-    expected.push_back("option name UCI_ShowWDL type check default false");
+    expected.insert(expected.end(), {"option name UCI_ShowWDL type check default false",
+                                     "option name UCI_LimitStrength type check default false",
+                                     "option name UCI_Elo type spin default 1500 min 800 max 1850"});
     EXPECT_EQ(lastOptions(s), expected);
 }
 
