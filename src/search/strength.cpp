@@ -32,6 +32,11 @@ constexpr double REFERENCE_BUDGET_MS = 350;
 // at 60 s + 0.6 s than at 10 s + 0.1 s; a level that keeps its nodes loses about 150
 // Elo against them over that change of clock.
 constexpr double CLOCK_EXPONENT = 0.7;
+// Above budgets of 0.7 s a move (slower clocks than 10 s + 0.1 s) they grow with the
+// power 0.45 only: with 0.7 all the way a level scored 69 % against Stockfish's at
+// 60 s + 0.6 s, with 0.2 above the knee 27 %.
+constexpr double CLOCK_KNEE_MS = 700;
+constexpr double CLOCK_EXPONENT_SLOW = 0.45;
 constexpr double CLOCK_FACTOR_MIN = 0.5;
 constexpr double CLOCK_FACTOR_MAX = 8.0;
 
@@ -61,7 +66,10 @@ StrengthLevel strengthLevel(int elo) {
 
 int64_t levelNodes(const StrengthLevel& level, int64_t budgetMs) {
     if (budgetMs <= 0) return level.nodes;
-    const double factor = std::pow(double(budgetMs) / REFERENCE_BUDGET_MS, CLOCK_EXPONENT);
+    const double ms = double(budgetMs);
+    const double factor = ms <= CLOCK_KNEE_MS ? std::pow(ms / REFERENCE_BUDGET_MS, CLOCK_EXPONENT)
+                                              : std::pow(CLOCK_KNEE_MS / REFERENCE_BUDGET_MS, CLOCK_EXPONENT) *
+                                                    std::pow(ms / CLOCK_KNEE_MS, CLOCK_EXPONENT_SLOW);
     return std::max<int64_t>(1, int64_t(double(level.nodes) * std::clamp(factor, CLOCK_FACTOR_MIN, CLOCK_FACTOR_MAX)));
 }
 

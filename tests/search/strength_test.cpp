@@ -117,7 +117,9 @@ TEST(StrengthLevels, ClockAndPace) {
     EXPECT_EQ(levelNodes(level, 1), level.nodes / 2);
     EXPECT_LT(levelNodes(level, 200), level.nodes);
     EXPECT_NEAR(double(levelNodes(level, 350)), double(level.nodes), 1.0);
-    EXPECT_GT(levelNodes(level, 2100), level.nodes * 3);
+    EXPECT_GT(levelNodes(level, 700), level.nodes * 3 / 2);
+    EXPECT_GT(levelNodes(level, 2100), level.nodes * 5 / 2);
+    EXPECT_LT(levelNodes(level, 2100), level.nodes * 3);
     EXPECT_EQ(levelNodes(level, 10000000), level.nodes * 8);
     EXPECT_EQ(levelPaceMs(0), 0);
     EXPECT_EQ(levelPaceMs(350), 35);
