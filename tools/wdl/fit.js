@@ -24,7 +24,8 @@
 // from 6,000 positions of 6 to 10 random plies that Stockfish at depth 9 scored
 // within 2 pawns.
 import { readFileSync, writeFileSync } from 'node:fs';
-import { basename } from 'node:path';
+import { relative, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { createRequire } from 'node:module';
 
 const require = createRequire(new URL('../match/package.json', import.meta.url));
@@ -259,10 +260,13 @@ for (let i = 0; i + 1 < edges.length; i++) {
 }
 
 if (write) {
+  // The engine's own source in this repository (this script is tools/wdl/fit.js).
   const source = new URL('../../src/search/wdl.cpp', import.meta.url);
   const text = readFileSync(source, 'utf8');
   const options = args.filter((a) => !files.includes(a)).join(' ');
-  const named = files.map((f) => basename(f)).join(' ');
+  // The games as named from the repository's root, so that the command reruns there.
+  const root = fileURLToPath(new URL('../../', import.meta.url));
+  const named = files.map((f) => relative(root, resolve(f))).join(' ');
   const comment =
     `// Fitted to ${gameCount} of the engine's own games by\n` + `//   node tools/wdl/fit.js ${options} ${named}\n`;
   const updated = text
